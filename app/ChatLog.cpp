@@ -1,0 +1,120 @@
+#include "app/ChatLog.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// What is kept once the log has grown past its cap: dropping a quarter at a
+// time keeps the cost of dropping in proportion to what was appended.
+constexpr qsizetype kKeptAfterDrop = ChatLog::MaxLength - ChatLog::MaxLength / 4;
+
+// The character shown for one that the text box would not show as itself.
+QChar shownCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20 && u != u'\t')
+        return QChar(char16_t(0x2400 + u)); // control pictures: NUL shows as ␀
+    if (u == 0x7F)
+        return QChar(char16_t(0x2421));
+    // The document keeps these for its own structure.
+    if (u == 0xFDD0 || u == 0xFDD1 || u == QChar::ObjectReplacementCharacter)
+        return QChar(QChar::ReplacementCharacter);
+    return c;
+}
+
+} // namespace
+
+ChatLog::ChatLog(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Locked, but reachable with the keyboard: the user can still scroll and
+    // select, and Tab moves on instead of typing.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+}
+
+void ChatLog::appendText(const QString &text)
+{
+    if (!text.isEmpty()) {
+        m_text += text;
+        if (m_text.size() > MaxLength)
+            dropOldestText();
+
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(shownForm(text));
+        if (document()->characterCount() > MaxLength)
+            dropOldestShownLines();
+    }
+    moveCursor(QTextCursor::End);
+    ensureCursorVisible();
+}
+
+QString ChatLog::shownForm(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size() + text.size() / MaxShownLineLength + 1);
+    auto endLine = [&] {
+        shown += QLatin1Char('\n');
+        m_shownLineLength = 0;
+    };
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n') {
+            if (!m_lastShownWasCR)
+                endLine();
+            m_lastShownWasCR = false;
+            continue;
+        }
+        m_lastShownWasCR = u == u'\r';
+        if (m_lastShownWasCR || u == QChar::LineSeparator || u == QChar::ParagraphSeparator) {
+            endLine();
+            continue;
+        }
+        if (m_shownLineLength >= MaxShownLineLength && !c.isLowSurrogate())
+            endLine();
+        shown += shownCharacter(c);
+        ++m_shownLineLength;
+    }
+    return shown;
+}
+
+void ChatLog::dropOldestText()
+{
+    // Cut after the first line end past the point that leaves kKeptAfterDrop
+    // characters; with no line end there, cut at that point itself.
+    const qsizetype from = m_text.size() - kKeptAfterDrop;
+    qsizetype cut = from;
+    for (qsizetype i = from; i < m_text.size(); ++i) {
+        const QChar c = m_text.at(i);
+        if (c == u'\n' || c == u'\r') {
+            cut = i + 1;
+            if (c == u'\r' && cut < m_text.size() && m_text.at(cut) == u'\n')
+                ++cut;
+            break;
+        }
+    }
+    if (cut < m_text.size() && m_text.at(cut).isLowSurrogate())
+        ++cut;
+    m_text.remove(0, cut);
+}
+
+void ChatLog::dropOldestShownLines()
+{
+    const int from = document()->characterCount() - int(kKeptAfterDrop);
+    const QTextBlock first = document()->findBlock(from).next();
+    if (!first.isValid())
+        return;
+    QTextCursor oldest(document());
+    oldest.setPosition(first.position(), QTextCursor::KeepAnchor);
+    oldest.removeSelectedText();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLabel>
+
+// A picture shown at its own size; a click anywhere on it raises clicked().
+class PictureBox : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit PictureBox(const QString &resource, QWidget *parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+class Form1;
+
+// Turns the user's connection commands into operations on the window's
+// socket component, and tells in the status line what became of the
+// connection. It keeps no state: the connection's state is the component's,
+// the rest lives in the window's controls.
+class ConnectionControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString ListeningText;
+    static const QString ConnectingText;
+    static const QString ConnectedText;
+    static const QString ClosedText;
+
+    explicit ConnectionControl(Form1 *form);
+
+private:
+    void onCommand1Click();
+    void onCommand2Click();
+    void onCommand3Click();
+    void onImage3Click();
+    void onWinsock1Connect();
+    void onWinsock1ConnectionRequest(int requestId);
+    void onWinsock1Close();
+    void onWinsock1ConnectFailed(const QString &reason);
+
+    // Why the last connection attempt failed, in the status line's tool tip.
+    void showFailureReason(const QString &reason);
+
+    Form1 *m_form;
+};
