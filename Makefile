@@ -55,3 +55,9 @@ test-sanitize: deps
 
 clean:
 	rm -rf $(BUILD) build-sanitize
+
+# ---- benchmarks (bench/) ----
+
+# ---- fuzzing ----
+
+# ---- packaging ----

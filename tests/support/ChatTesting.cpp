@@ -1,0 +1,88 @@
+#include "support/ChatTesting.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include "net/SocketComponent.h"
+
+namespace ChatTesting {
+
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::Any, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+std::unique_ptr<Form1> openWindow()
+{
+    auto window = std::make_unique<Form1>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("window was not exposed");
+    return window;
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void typeInto(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+QMessageBox *waitForMessageBox(Form1 &window, int timeoutMs)
+{
+    QMessageBox *box = window.findChild<QMessageBox *>();
+    if (!box) {
+        QSignalSpy shown(&window, &Form1::messageBoxShown);
+        if (!shown.wait(timeoutMs))
+            return nullptr;
+        box = shown.first().first().value<QMessageBox *>();
+    }
+    return box;
+}
+
+AnsweredBox answerMessageBox(Form1 &window, int timeoutMs)
+{
+    AnsweredBox answer;
+    QPointer<QMessageBox> box = waitForMessageBox(window, timeoutMs);
+    if (!box)
+        return answer;
+    answer.shown = true;
+    answer.text = box->text();
+    answer.title = box->windowTitle();
+    answer.systemModal = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        ok->click();
+    QTest::qWaitFor([&] { return box.isNull(); }, timeoutMs); // closed and gone
+    return answer;
+}
+
+bool LinkedWindows::link()
+{
+    port = freeTcpPort();
+    if (port == 0)
+        return false;
+    const QString portText = QString::number(port);
+    server->Text2->setText(portText);
+    click(server->Command1);
+    if (!server->Winsock1->isListening())
+        return false;
+    client->Text4->setText(QStringLiteral("127.0.0.1"));
+    client->Text1->setText(portText);
+    click(client->Command2);
+    return QTest::qWaitFor([&] { return client->Label7->text() == QLatin1String("Connected"); }, 20000)
+        && QTest::qWaitFor([&] { return server->Winsock1->isConnected(); }, 20000);
+}
+
+} // namespace ChatTesting
