@@ -3,9 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTcpServer>
+#include <QTextDocument>
 
+#include "app/TabStrip.h"
 #include "net/SocketComponent.h"
 
 namespace ChatTesting {
@@ -83,6 +87,50 @@ bool LinkedWindows::link()
     click(client->Command2);
     return QTest::qWaitFor([&] { return client->Label7->text() == QLatin1String("Connected"); }, 20000)
         && QTest::qWaitFor([&] { return server->Winsock1->isConnected(); }, 20000);
+}
+
+void showTab(Form1 &window, int index)
+{
+    QTabBar *tabs = window.SSTab1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+}
+
+void listenThroughControls(Form1 &window, const QString &portText)
+{
+    showTab(window, 0);
+    click(window.Option2);
+    typeInto(window.Text2, portText);
+    click(window.Command1);
+}
+
+void connectThroughControls(Form1 &window, const QString &address, const QString &portText)
+{
+    showTab(window, 0);
+    click(window.Option1);
+    typeInto(window.Text4, address);
+    typeInto(window.Text1, portText);
+    click(window.Command2);
+}
+
+bool linkThroughControls(Form1 &server, Form1 &client, quint16 port)
+{
+    const QString portText = QString::number(port);
+    listenThroughControls(server, portText);
+    if (!server.Winsock1->isListening())
+        return false;
+    connectThroughControls(client, QStringLiteral("127.0.0.1"), portText);
+    return QTest::qWaitFor([&] { return client.Label7->text() == QLatin1String("Connected"); }, 20000)
+        && QTest::qWaitFor([&] { return server.Winsock1->isConnected(); }, 20000);
+}
+
+QString shownToolTip(const QWidget *widget)
+{
+    const QString tip = widget->toolTip();
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 } // namespace ChatTesting

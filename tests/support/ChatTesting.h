@@ -50,4 +50,21 @@ struct LinkedWindows {
     bool link();
 };
 
+// Brings a tab of the window's tab strip to the front with a click on it.
+void showTab(Form1 &window, int index);
+
+// What the user does to listen: Server role, the listen port typed, Listen.
+void listenThroughControls(Form1 &window, const QString &portText);
+
+// What the user does to connect: Client role, address and port typed, Connect.
+void connectThroughControls(Form1 &window, const QString &address, const QString &portText);
+
+// Links server and client as their users do, over 127.0.0.1 on port, and
+// waits until the server holds the connection and the client shows
+// "Connected". Returns false when that fails.
+bool linkThroughControls(Form1 &server, Form1 &client, quint16 port);
+
+// A tool tip as the user reads it: markup turned back into its characters.
+QString shownToolTip(const QWidget *widget);
+
 } // namespace ChatTesting
