@@ -11,6 +11,7 @@ DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev libxcb1-dev fonts-liber
 DEPS_TEST  := netcat-openbsd socat xvfb xauth openbox xdotool x11-utils dbus-x11 \
               at-spi2-core python3-pyatspi imagemagick desktop-file-utils appstream
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
+DEPS_PACKAGE := dpkg-dev file
 DEPS_BENCH := xterm
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -31,7 +32,7 @@ deps-build:
 	$(call install_missing,$(DEPS_BUILD))
 
 deps:
-	$(call install_missing,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_SANITIZE))
+	$(call install_missing,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_SANITIZE) $(DEPS_PACKAGE))
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -61,3 +62,9 @@ clean:
 # ---- fuzzing ----
 
 # ---- packaging ----
+# The Debian package of the `make build` tree, written beside it:
+# $(BUILD)/kelvanto-chat_<version>_<arch>.deb. Its Depends are computed by dpkg-shlibdeps.
+.PHONY: package
+package: build
+	$(call install_missing,$(DEPS_PACKAGE))
+	cmake --build $(BUILD) --target package
