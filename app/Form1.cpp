@@ -58,7 +58,10 @@ Control *place(Control *control, const char *name, const QRect &geometry)
 
 QGroupBox *makeFrame(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
 {
-    return place(new QGroupBox(caption, parent), name, geometry);
+    QGroupBox *frame = place(new QGroupBox(caption, parent), name, geometry);
+    // Else a group inside a group is read out with its container's caption.
+    frame->setAccessibleName(caption);
+    return frame;
 }
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
@@ -291,7 +294,7 @@ QMessageBox *Form1::showMessageBox(const QString &text, const QString &title, bo
 
 void Form1::setPlainToolTip(QWidget *widget, const QString &text)
 {
-    widget->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text);
+    widget->setToolTip(Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text);
 }
 
 void Form1::showEvent(QShowEvent *event)
