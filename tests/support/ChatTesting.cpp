@@ -41,13 +41,19 @@ void typeInto(QLineEdit *box, const QString &text)
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(box, c.toLatin1());
+        else // a character with no key of its own, as an input method gives it
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 QMessageBox *waitForMessageBox(Form1 &window, int timeoutMs)
 {
     QMessageBox *box = window.findChild<QMessageBox *>();
     if (!box) {
+        qRegisterMetaType<QMessageBox *>(); // for the spy to record it
         QSignalSpy shown(&window, &Form1::messageBoxShown);
         if (!shown.wait(timeoutMs))
             return nullptr;
@@ -131,6 +137,49 @@ QString shownToolTip(const QWidget *widget)
     QTextDocument document;
     document.setHtml(tip);
     return document.toPlainText();
+}
+
+quint16 RawPeer::listen()
+{
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+bool RawPeer::waitForClient(int timeoutMs)
+{
+    if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, timeoutMs))
+        return false;
+    adopt(server.nextPendingConnection());
+    return true;
+}
+
+bool RawPeer::connectTo(quint16 port, int timeoutMs)
+{
+    adopt(new QTcpSocket);
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    QTest::qWaitFor([&] {
+        const auto state = socket->state();
+        return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
+    }, timeoutMs);
+    return socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void RawPeer::send(const QByteArray &bytes)
+{
+    socket->write(bytes);
+    socket->flush();
+}
+
+void RawPeer::adopt(QTcpSocket *connection)
+{
+    connection->setParent(nullptr);
+    socket.reset(connection);
+    QObject::connect(connection, &QIODevice::readyRead, connection,
+                     [this, connection] { received += connection->readAll(); });
+    QObject::connect(connection, &QAbstractSocket::disconnected, connection, [this] { disconnected = true; });
+    if (connection->isOpen())
+        received += connection->readAll();
 }
 
 } // namespace ChatTesting

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -66,5 +68,26 @@ bool linkThroughControls(Form1 &server, Form1 &client, quint16 port);
 
 // A tool tip as the user reads it: markup turned back into its characters.
 QString shownToolTip(const QWidget *widget);
+
+// A peer of the test's own on 127.0.0.1 that keeps every byte it receives:
+// a server that takes one client, or a client.
+struct RawPeer {
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray received;
+    bool disconnected = false; // the connection has ended, from either side
+
+    // Listens on a free port of 127.0.0.1; gives the port, 0 on failure.
+    quint16 listen();
+    // Waits for a client and takes its connection.
+    bool waitForClient(int timeoutMs = 20000);
+    // Connects to port; false as soon as the connection is refused.
+    bool connectTo(quint16 port, int timeoutMs = 20000);
+    // Writes bytes and hands them to the system at once.
+    void send(const QByteArray &bytes);
+
+private:
+    void adopt(QTcpSocket *connection);
+};
 
 } // namespace ChatTesting

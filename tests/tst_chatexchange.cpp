@@ -1,0 +1,531 @@
+#include <QAction>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/ChatLog.h"
+#include "app/EntryLine.h"
+#include "app/PictureBox.h"
+#include "app/TabStrip.h"
+#include "net/SocketComponent.h"
+#include "support/ChatTesting.h"
+
+using namespace ChatTesting;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+enum Side { Server, Client };
+enum Way { EnterKey, KeypadEnterKey, SendPicture, Smile, Frown, Laughing, Yelling, Confused, Cool };
+enum Situation { NothingDone, Listening, Connecting, Refused, PeerClosed, UserClosed };
+
+QAction *emoticonEntry(Form1 &window, Way way)
+{
+    QAction *entries[] = {window.s1, window.s2, window.s3, window.s4, window.s5, window.s6};
+    return entries[way - Smile];
+}
+
+// Opens the emoticon menu with a click on its picture and picks an entry
+// with the keyboard, as the user does.
+bool chooseEmoticon(Form1 &window, QAction *entry)
+{
+    click(window.Image4);
+    if (!QTest::qWaitFor([&] { return window.mnuList->isVisible(); }, kWait))
+        return false;
+    for (int step = 0; step < 12 && window.mnuList->activeAction() != entry; ++step)
+        QTest::keyClick(window.mnuList, Qt::Key_Down);
+    if (window.mnuList->activeAction() != entry)
+        return false;
+    QTest::keyClick(window.mnuList, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !window.mnuList->isVisible(); }, kWait);
+}
+
+// Sends what the entry line holds, the way the user chose.
+bool send(Form1 &window, Way way)
+{
+    showTab(window, 1);
+    switch (way) {
+    case EnterKey:
+        QTest::keyClick(window.Text6, Qt::Key_Return);
+        return true;
+    case KeypadEnterKey:
+        QTest::keyClick(window.Text6, Qt::Key_Enter, Qt::KeypadModifier);
+        return true;
+    case SendPicture:
+        click(window.Image2);
+        return true;
+    default:
+        return chooseEmoticon(window, emoticonEntry(window, way));
+    }
+}
+
+void typeLine(Form1 &window, const QString &text)
+{
+    showTab(window, 1);
+    typeInto(window.Text6, text);
+}
+
+// The window links with a peer of the test's own; the greeting, if any, is
+// taken off what the peer received.
+bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer)
+{
+    if (side == Server) {
+        const quint16 port = freeTcpPort();
+        listenThroughControls(window, QString::number(port));
+        return peer.connectTo(port, kWait)
+            && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kWait);
+    }
+    const quint16 port = peer.listen();
+    connectThroughControls(window, u"127.0.0.1"_s, QString::number(port));
+    if (!peer.waitForClient(kWait)
+        || !QTest::qWaitFor([&] { return peer.received == "USER"; }, kWait))
+        return false;
+    peer.received.clear();
+    return window.Label7->text() == u"Connected"_s;
+}
+
+// The caret stands at the end of the log's text.
+bool caretAtEnd(Form1 &window)
+{
+    return window.Text5->textCursor().atEnd();
+}
+
+// The log as it shows on screen: every line end becomes one line break.
+QString shownLog(Form1 &window)
+{
+    return window.Text5->document()->toPlainText();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Side)
+Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Situation)
+
+// Lines typed and emoticons chosen on the Chat tab, their local copies, and
+// the chat log that shows whatever arrives.
+class ChatExchangeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // For the spies on the window's message boxes.
+        qRegisterMetaType<QMessageBox *>();
+    }
+
+    void shouldSendChatLineAndWriteLocalCopy_data()
+    {
+        QTest::addColumn<Side>("side");
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QString>("localCopy");
+
+        // A side that only listened keeps the echo name "USER"; a side that
+        // connected has the screen name copied into it.
+        QTest::newRow("server, Enter") << Server << u"Guest"_s << u"hello"_s << EnterKey
+                                       << QByteArray("<Guest>hello\r\n") << u"<Guest>hello\r\n"_s;
+        QTest::newRow("server, keypad Enter") << Server << u"Guest"_s << u"hello"_s << KeypadEnterKey
+                                              << QByteArray("<Guest>hello\r\n") << u"<Guest>hello\r\n"_s;
+        QTest::newRow("server, send picture") << Server << u"Guest"_s << u"hello"_s << SendPicture
+                                              << QByteArray("<Guest>hello\r\n") << u"<USER>hello\r\n"_s;
+        QTest::newRow("client, Enter") << Client << u"Guest"_s << u"hello"_s << EnterKey
+                                       << QByteArray("<Guest>hello\r\n") << u"<Guest>hello\r\n"_s;
+        QTest::newRow("client, send picture") << Client << u"Guest"_s << u"hello"_s << SendPicture
+                                              << QByteArray("<Guest>hello\r\n") << u"<Guest>hello\r\n"_s;
+
+        QTest::newRow("server, Enter, empty line") << Server << u"Guest"_s << QString() << EnterKey
+                                                   << QByteArray("<Guest>\r\n") << u"<Guest>\r\n"_s;
+        QTest::newRow("server, send picture, empty line") << Server << u"Guest"_s << QString() << SendPicture
+                                                          << QByteArray("<Guest>\r\n") << u"<USER>\r\n"_s;
+        QTest::newRow("client, Enter, empty name") << Client << QString() << u"hi"_s << EnterKey
+                                                   << QByteArray("<>hi\r\n") << u"<>hi\r\n"_s;
+        QTest::newRow("client, send picture, empty name") << Client << QString() << u"hi"_s << SendPicture
+                                                          << QByteArray("<>hi\r\n") << u"<>hi\r\n"_s;
+        QTest::newRow("server, send picture, empty name") << Server << QString() << u"hi"_s << SendPicture
+                                                          << QByteArray("<>hi\r\n") << u"<USER>hi\r\n"_s;
+        QTest::newRow("client, Enter, marks in body") << Client << u"Guest"_s << u"<b>x</b> > <"_s << EnterKey
+                                                      << QByteArray("<Guest><b>x</b> > <\r\n")
+                                                      << u"<Guest><b>x</b> > <\r\n"_s;
+        QTest::newRow("client, Enter, marks in name") << Client << u"<A>"_s << u"x"_s << EnterKey
+                                                      << QByteArray("<<A>>x\r\n") << u"<<A>>x\r\n"_s;
+        QTest::newRow("server, Enter, non-ASCII") << Server << u"Zoë"_s << u"café ok"_s << EnterKey
+                                                  << QByteArray("<Zo\xc3\xab>caf\xc3\xa9 ok\r\n")
+                                                  << u"<Zoë>café ok\r\n"_s;
+
+        // Emoticons: the entry line's text is dropped.
+        const struct {
+            Way way;
+            const char *name;
+            QByteArray code;
+        } emoticons[] = {{Smile, "Smile", ":)"},     {Frown, "Frown", ":("},         {Laughing, "Laughing", ":D"},
+                         {Yelling, "Yelling", ">:o"}, {Confused, "Confused", ":\\"}, {Cool, "Cool", "8)"}};
+        for (const auto &e : emoticons) {
+            const QString code = QString::fromLatin1(e.code);
+            QTest::addRow("server, %s", e.name) << Server << u"Guest"_s << u"typed text"_s << e.way
+                                                << "<Guest>" + e.code + "\r\n" << u"<USER>"_s + code + u"\r\n"_s;
+            QTest::addRow("client, %s", e.name) << Client << u"Guest"_s << u"typed text"_s << e.way
+                                                << "<Guest>" + e.code + "\r\n" << u"<Guest>"_s + code + u"\r\n"_s;
+        }
+    }
+
+    void shouldSendChatLineAndWriteLocalCopy()
+    {
+        QFETCH(Side, side);
+        QFETCH(QString, screenName);
+        QFETCH(QString, typed);
+        QFETCH(Way, way);
+        QFETCH(QByteArray, wire);
+        QFETCH(QString, localCopy);
+        auto window = openWindow();
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+        typeInto(window->Text3, screenName);
+        RawPeer peer;
+        QVERIFY(linkWithRawPeer(*window, side, peer));
+
+        typeLine(*window, typed);
+        QVERIFY(send(*window, way));
+        QCOMPARE(window->Text5->text(), localCopy);
+        QVERIFY(window->Text6->text().isEmpty());
+        QVERIFY(caretAtEnd(*window));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received, wire, kWait);
+
+        // One line per send, and nothing after it.
+        typeLine(*window, u"end"_s);
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received, wire + "<" + screenName.toUtf8() + ">end\r\n", kWait);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void shouldShowScreenNameToPeerWhateverTheLocalCopy_data()
+    {
+        QTest::addColumn<Side>("sender");
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("serverLog");
+        QTest::addColumn<QString>("clientLog");
+
+        QTest::newRow("server, Enter") << Server << EnterKey << u"USER<Guest>hi\r\n"_s << u"<Guest>hi\r\n"_s;
+        QTest::newRow("server, send picture") << Server << SendPicture << u"USER<USER>hi\r\n"_s << u"<Guest>hi\r\n"_s;
+        QTest::newRow("server, Yelling") << Server << Yelling << u"USER<USER>>:o\r\n"_s << u"<Guest>>:o\r\n"_s;
+        QTest::newRow("client, Enter") << Client << EnterKey << u"USER<Guest>hi\r\n"_s << u"<Guest>hi\r\n"_s;
+        QTest::newRow("client, send picture") << Client << SendPicture << u"USER<Guest>hi\r\n"_s << u"<Guest>hi\r\n"_s;
+        QTest::newRow("client, Confused") << Client << Confused << u"USER<Guest>:\\\r\n"_s << u"<Guest>:\\\r\n"_s;
+    }
+
+    void shouldShowScreenNameToPeerWhateverTheLocalCopy()
+    {
+        QFETCH(Side, sender);
+        QFETCH(Way, way);
+        QFETCH(QString, serverLog);
+        QFETCH(QString, clientLog);
+        auto server = openWindow();
+        auto client = openWindow();
+        QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER"_s, kWait);
+        Form1 &sending = sender == Server ? *server : *client;
+        Form1 &receiving = sender == Server ? *client : *server;
+
+        typeLine(sending, u"hi"_s);
+        QVERIFY(send(sending, way));
+        QTRY_COMPARE_WITH_TIMEOUT(receiving.Text5->text(), sender == Server ? clientLog : serverLog, kWait);
+        QCOMPARE(sending.Text5->text(), sender == Server ? serverLog : clientLog);
+        QVERIFY(caretAtEnd(*server));
+        QVERIFY(caretAtEnd(*client));
+        // The greeting runs into the line after it.
+        QCOMPARE(shownLog(*server), QString(serverLog).replace(u"\r\n"_s, u"\n"_s));
+    }
+
+    void shouldKeepEchoNameOfAnEarlierConnect()
+    {
+        auto window = openWindow();
+        RawPeer first;
+        typeInto(window->Text3, u"Ann"_s);
+        QVERIFY(linkWithRawPeer(*window, Client, first));
+        click(window->Command3);
+        typeInto(window->Text3, u"Bob"_s);
+
+        RawPeer second;
+        QVERIFY(linkWithRawPeer(*window, Server, second));
+        typeLine(*window, u"hi"_s);
+        QVERIFY(send(*window, SendPicture));
+        QTRY_COMPARE_WITH_TIMEOUT(second.received, QByteArray("<Bob>hi\r\n"), kWait);
+        QCOMPARE(window->Text5->text(), u"<Ann>hi\r\n"_s);
+    }
+
+    void shouldSendPastedLineBreaksUnchanged()
+    {
+        auto server = openWindow();
+        auto client = openWindow();
+        QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        showTab(*client, 1);
+        client->Text6->setFocus();
+        QGuiApplication::clipboard()->setText(u"a\r\nb\rc\nd <e>"_s);
+        QTest::keyClick(client->Text6, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(client->Text6->text(), u"a\r\nb\rc\nd <e>"_s);
+        QTest::keyClick(client->Text6, Qt::Key_Return);
+
+        QCOMPARE(client->Text5->text(), u"<Guest>a\r\nb\rc\nd <e>\r\n"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>a\r\nb\rc\nd <e>\r\n"_s, kWait);
+        QCOMPARE(shownLog(*server), u"USER<Guest>a\nb\nc\nd <e>\n"_s);
+    }
+
+    void shouldSendNothingForOtherKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("entryAfter");
+
+        QTest::newRow("letter") << int(Qt::Key_X) << u"hellox"_s;
+        QTest::newRow("space") << int(Qt::Key_Space) << u"hello "_s;
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << u"hell"_s;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << u"hello"_s;
+        QTest::newRow("arrow") << int(Qt::Key_Left) << u"hello"_s;
+        QTest::newRow("tab") << int(Qt::Key_Tab) << u"hello"_s;
+    }
+
+    void shouldSendNothingForOtherKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, entryAfter);
+        auto window = openWindow();
+        RawPeer peer;
+        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        typeLine(*window, u"hello"_s);
+
+        QTest::keyClick(window->Text6, Qt::Key(key));
+        QCOMPARE(window->Text6->text(), entryAfter);
+        QVERIFY(window->Text5->text().isEmpty());
+
+        // What goes out next is the line as the key left it, and nothing before it.
+        window->Text6->setFocus();
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received, "<Guest>" + entryAfter.toUtf8() + "\r\n", kWait);
+    }
+
+    void shouldAppendArrivalsWhateverTheirPieces_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QStringList>("logAfterEachPiece");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("two lines together") << QByteArrayList{"<a>1\r\n<b>2\r\n"}
+                                            << QStringList{u"<a>1\r\n<b>2\r\n"_s} << u"<a>1\n<b>2\n"_s;
+        QTest::newRow("two lines apart") << QByteArrayList{"<a>1\r\n", "<b>2\r\n"}
+                                         << QStringList{u"<a>1\r\n"_s, u"<a>1\r\n<b>2\r\n"_s} << u"<a>1\n<b>2\n"_s;
+        QTest::newRow("one line in two pieces") << QByteArrayList{"<Bob>hel", "lo\r\n"}
+                                                << QStringList{u"<Bob>hel"_s, u"<Bob>hello\r\n"_s} << u"<Bob>hello\n"_s;
+        QTest::newRow("cut between CR and LF") << QByteArrayList{"<Bob>hi\r", "\n<Bob>x\r\n"}
+                                               << QStringList{u"<Bob>hi\r"_s, u"<Bob>hi\r\n<Bob>x\r\n"_s}
+                                               << u"<Bob>hi\n<Bob>x\n"_s;
+        QTest::newRow("cut inside a character") << QByteArrayList{"<Bob>caf\xc3", "\xa9\r\n"}
+                                                << QStringList{u"<Bob>caf"_s, u"<Bob>café\r\n"_s} << u"<Bob>café\n"_s;
+        QTest::newRow("lines ended by LF alone") << QByteArrayList{"one\ntwo\n"}
+                                                 << QStringList{u"one\ntwo\n"_s} << u"one\ntwo\n"_s;
+        QTest::newRow("markup shows as its characters")
+            << QByteArrayList{"<b>bold</b> &amp; <i>x</i><br><script>y</script>\r\n"}
+            << QStringList{u"<b>bold</b> &amp; <i>x</i><br><script>y</script>\r\n"_s}
+            << u"<b>bold</b> &amp; <i>x</i><br><script>y</script>\n"_s;
+    }
+
+    void shouldAppendArrivalsWhateverTheirPieces()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QStringList, logAfterEachPiece);
+        QFETCH(QString, shown);
+        auto window = openWindow();
+        RawPeer peer;
+        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        showTab(*window, 1);
+
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            peer.send(pieces.at(i));
+            QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), logAfterEachPiece.at(i), kWait);
+            QVERIFY(caretAtEnd(*window));
+        }
+        QCOMPARE(shownLog(*window), shown);
+    }
+
+    void shouldPutLocalCopyBetweenPiecesOfPeerLine()
+    {
+        auto window = openWindow();
+        RawPeer peer;
+        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        peer.send("<Bob>hel");
+        QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), u"<Bob>hel"_s, kWait);
+
+        typeLine(*window, u"hi"_s);
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QCOMPARE(window->Text5->text(), u"<Bob>hel<Guest>hi\r\n"_s);
+        QVERIFY(caretAtEnd(*window));
+
+        peer.send("lo\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), u"<Bob>hel<Guest>hi\r\nlo\r\n"_s, kWait);
+        QVERIFY(caretAtEnd(*window));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("<Guest>hi\r\n"), kWait);
+    }
+
+    void shouldAppendWhileConnectionSetupTabIsShown()
+    {
+        auto server = openWindow();
+        auto client = openWindow();
+        QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        showTab(*server, 0);
+        QVERIFY(!server->Frame4->isVisible());
+
+        typeLine(*client, u"while you were away"_s);
+        QTest::keyClick(client->Text6, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>while you were away\r\n"_s, kWait);
+        QCOMPARE(server->SSTab1->currentIndex(), 0);
+
+        showTab(*server, 1);
+        QVERIFY(server->Text5->isVisible());
+        QCOMPARE(shownLog(*server), u"USER<Guest>while you were away\n"_s);
+        QVERIFY(caretAtEnd(*server));
+    }
+
+    void shouldKeepOldTextAcrossConnections()
+    {
+        auto server = openWindow();
+        auto client = openWindow();
+        const quint16 port = freeTcpPort();
+        QVERIFY(linkThroughControls(*server, *client, port));
+        typeLine(*client, u"first"_s);
+        QTest::keyClick(client->Text6, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>first\r\n"_s, kWait);
+
+        showTab(*client, 0);
+        click(client->Command3);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), u"Connection Closed"_s, kWait);
+        QVERIFY(linkThroughControls(*server, *client, port));
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>first\r\nUSER"_s, kWait);
+        QVERIFY(caretAtEnd(*server));
+
+        typeLine(*client, u"second"_s);
+        QTest::keyClick(client->Text6, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>first\r\nUSER<Guest>second\r\n"_s, kWait);
+        QCOMPARE(shownLog(*server), u"USER<Guest>first\nUSER<Guest>second\n"_s);
+        QCOMPARE(client->Text5->text(), u"<Guest>first\r\n<Guest>second\r\n"_s);
+    }
+
+    void shouldBringCaretBackToTheEnd()
+    {
+        auto window = openWindow();
+        RawPeer peer;
+        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        showTab(*window, 1);
+        QByteArray many;
+        for (int i = 0; i < 200; ++i)
+            many += "<Bob>line " + QByteArray::number(i) + "\r\n";
+        peer.send(many);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text().size(), qsizetype(many.size()), kWait);
+        QScrollBar *scroll = window->Text5->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+
+        // The user reads back to the top; the next arrival, and the next
+        // local copy, bring the caret and the view back to the newest text.
+        window->Text5->setFocus();
+        QTest::keyClick(window->Text5, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY(!caretAtEnd(*window));
+        QCOMPARE(scroll->value(), scroll->minimum());
+        peer.send("<Bob>newest\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(window->Text5->text().endsWith(u"<Bob>newest\r\n"_s), kWait);
+        QVERIFY(caretAtEnd(*window));
+        QCOMPARE(scroll->value(), scroll->maximum());
+
+        QTest::keyClick(window->Text5, Qt::Key_Home, Qt::ControlModifier);
+        typeLine(*window, u"mine"_s);
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QVERIFY(window->Text5->text().endsWith(u"<Guest>mine\r\n"_s));
+        QVERIFY(caretAtEnd(*window));
+        QCOMPARE(scroll->value(), scroll->maximum());
+    }
+
+    void shouldSendNothingWithoutOpenConnection_data()
+    {
+        QTest::addColumn<Situation>("situation");
+        QTest::addColumn<Way>("way");
+
+        const struct {
+            Situation situation;
+            const char *name;
+        } situations[] = {{NothingDone, "nothing done"},   {Listening, "listening"},
+                          {Connecting, "connecting"},      {Refused, "connection refused"},
+                          {PeerClosed, "peer closed"},     {UserClosed, "closed by the user"}};
+        const struct {
+            Way way;
+            const char *name;
+        } ways[] = {{EnterKey, "Enter"}, {SendPicture, "send picture"}, {Yelling, "Yelling"}};
+        for (const auto &s : situations)
+            for (const auto &w : ways)
+                QTest::addRow("%s, %s", s.name, w.name) << s.situation << w.way;
+    }
+
+    void shouldSendNothingWithoutOpenConnection()
+    {
+        QFETCH(Situation, situation);
+        QFETCH(Way, way);
+        auto window = openWindow();
+        RawPeer peer;
+        switch (situation) {
+        case NothingDone:
+            break;
+        case Listening:
+            listenThroughControls(*window, QString::number(freeTcpPort()));
+            break;
+        case Connecting:
+            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(peer.listen()));
+            break;
+        case Refused:
+            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(freeTcpPort()));
+            QTRY_VERIFY_WITH_TIMEOUT(!window->Label7->toolTip().isEmpty(), kWait);
+            break;
+        case PeerClosed:
+            QVERIFY(linkWithRawPeer(*window, Client, peer));
+            peer.send("bye\r\n");
+            peer.socket->disconnectFromHost();
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connection Closed"_s, kWait);
+            break;
+        case UserClosed:
+            QVERIFY(linkWithRawPeer(*window, Client, peer));
+            click(window->Command3);
+            break;
+        }
+        if (situation == Connecting)
+            QCOMPARE(window->Label7->text(), u"Connecting"_s);
+        const QString log = window->Text5->text();
+
+        typeLine(*window, u"keep me"_s);
+        QVERIFY(send(*window, way));
+        const AnsweredBox notice = answerMessageBox(*window);
+        QVERIFY(notice.shown);
+        QCOMPARE(notice.text, u"Not connected: nothing was sent."_s);
+        QCOMPARE(notice.title, u"Kelvanto Chat"_s);
+        QCOMPARE(window->Text5->text(), log);
+        QCOMPARE(window->Text6->text(), u"keep me"_s);
+
+        if (situation == Connecting) {
+            // Once connected, the kept line is the first thing after the greeting.
+            QVERIFY(peer.waitForClient(kWait));
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connected"_s, kWait);
+            QVERIFY(send(*window, EnterKey));
+            QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("USER<Guest>keep me\r\n"), kWait);
+        } else if (peer.socket) {
+            QTRY_VERIFY_WITH_TIMEOUT(peer.disconnected || situation == PeerClosed, kWait);
+            QVERIFY(peer.received.isEmpty());
+        }
+    }
+};
+
+QTEST_MAIN(ChatExchangeTest)
+#include "tst_chatexchange.moc"

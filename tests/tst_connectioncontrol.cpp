@@ -1,0 +1,606 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/socket.h>
+
+#include "app/ChatLog.h"
+#include "app/EntryLine.h"
+#include "app/PictureBox.h"
+#include "net/SocketComponent.h"
+#include "support/ChatTesting.h"
+
+using namespace ChatTesting;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+const QString Listening = u"Listening for a connection on port "_s;
+const QString Connecting = u"Connecting"_s;
+const QString Connected = u"Connected"_s;
+const QString Closed = u"Connection Closed"_s;
+
+enum Side { Server, Client };
+enum Command { ListenButton, ConnectButton, CloseButton, ClosePicture };
+
+// Sends a typed line by Enter, as the user does on the Chat tab.
+void sendLine(Form1 &window, const QString &text)
+{
+    showTab(window, 1);
+    typeInto(window.Text6, text);
+    QTest::keyClick(window.Text6, Qt::Key_Return);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Side)
+Q_DECLARE_METATYPE(Command)
+
+// The Listen, Connect and Close buttons, the close picture, and what the
+// status line and the screen name box tell of the connection.
+class ConnectionControlTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // For the spies on the window's message boxes.
+        qRegisterMetaType<QMessageBox *>();
+    }
+
+    void shouldSayConnectingThenConnectedAndGreetWithUser()
+    {
+        auto client = openWindow();
+        RawPeer server;
+        const quint16 port = server.listen();
+        QVERIFY(port);
+
+        connectThroughControls(*client, u"127.0.0.1"_s, QString::number(port));
+        // Set before the connection can complete.
+        QCOMPARE(client->Label7->text(), Connecting);
+        QVERIFY(!client->Text3->isEnabled());
+        QCOMPARE(client->Text7->text(), u"Guest"_s);
+
+        QVERIFY(server.waitForClient(kWait));
+        QTRY_COMPARE_WITH_TIMEOUT(server.received, QByteArray("USER"), kWait);
+        // The greeting goes out after the status line says so.
+        QCOMPARE(client->Label7->text(), Connected);
+
+        // Nothing but the greeting: what was sent is delivered before the close.
+        click(client->Command3);
+        QTRY_VERIFY_WITH_TIMEOUT(server.disconnected, kWait);
+        QCOMPARE(server.received, QByteArray("USER"));
+    }
+
+    void shouldKeepListeningTextAsTypedWhileServing_data()
+    {
+        QTest::addColumn<QString>("listenPortForm");
+        QTest::addColumn<QString>("connectPortForm");
+
+        QTest::newRow("plain") << u"%1"_s << u"%1"_s;
+        QTest::newRow("blanks around") << u" %1 "_s << u"  %1"_s;
+        QTest::newRow("trailing blank") << u"%1 "_s << u"%1 "_s;
+    }
+
+    void shouldKeepListeningTextAsTypedWhileServing()
+    {
+        QFETCH(QString, listenPortForm);
+        QFETCH(QString, connectPortForm);
+        auto server = openWindow();
+        auto client = openWindow();
+        const QString port = QString::number(freeTcpPort());
+        const QString listenPortText = listenPortForm.arg(port);
+
+        listenThroughControls(*server, listenPortText);
+        QCOMPARE(server->Label7->text(), Listening + listenPortText);
+        QVERIFY(!server->Text3->isEnabled());
+        QCOMPARE(server->Text7->text(), u"USER"_s);
+
+        connectThroughControls(*client, u"127.0.0.1"_s, connectPortForm.arg(port));
+        QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Connected, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER"_s, kWait);
+        QCOMPARE(server->Label7->text(), Listening + listenPortText);
+        QCOMPARE(server->Text7->text(), u"USER"_s);
+        QVERIFY(!server->Text3->isEnabled());
+    }
+
+    void shouldReadPortBoxOfTheOtherRole()
+    {
+        auto server = openWindow();
+        auto client = openWindow();
+        const QString port = QString::number(freeTcpPort());
+
+        // The listen port typed in the Server role, Listen clicked in the Client role.
+        listenThroughControls(*server, port);
+        click(server->Command3);
+        click(server->Option1);
+        QVERIFY(!server->Text2->isEnabled());
+        click(server->Command1);
+        QCOMPARE(server->Label7->text(), Listening + port);
+
+        // The connect port typed in the Client role, Connect clicked in the Server role.
+        typeInto(client->Text4, u"127.0.0.1"_s);
+        typeInto(client->Text1, port);
+        click(client->Option2);
+        QVERIFY(!client->Text1->isEnabled());
+        click(client->Command2);
+        QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Connected, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER"_s, kWait);
+    }
+
+    void shouldMoveToNewPortWhenListeningAgain()
+    {
+        auto server = openWindow();
+        const QString first = QString::number(freeTcpPort());
+        const QString second = QString::number(freeTcpPort());
+        QVERIFY(first != second);
+
+        listenThroughControls(*server, first);
+        listenThroughControls(*server, second);
+        QCOMPARE(server->Label7->text(), Listening + second);
+
+        RawPeer refused;
+        QVERIFY(!refused.connectTo(first.toUShort(), kWait));
+        RawPeer taken;
+        QVERIFY(taken.connectTo(second.toUShort(), kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(server->Winsock1->isConnected(), kWait);
+    }
+
+    void shouldRefuseSecondClientAndKeepFirst()
+    {
+        auto server = openWindow();
+        auto client = openWindow();
+        auto latecomer = openWindow();
+        const quint16 port = freeTcpPort();
+        QVERIFY(linkThroughControls(*server, *client, port));
+
+        connectThroughControls(*latecomer, u"127.0.0.1"_s, QString::number(port));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownToolTip(latecomer->Label7).isEmpty(), kWait);
+        QCOMPARE(latecomer->Label7->text(), Connecting);
+
+        QCOMPARE(client->Label7->text(), Connected);
+        QCOMPARE(server->Label7->text(), Listening + QString::number(port));
+        sendLine(*client, u"still here"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>still here\r\n"_s, kWait);
+    }
+
+    void shouldCloseFromEitherSideWithEitherControl_data()
+    {
+        QTest::addColumn<Side>("closer");
+        QTest::addColumn<Command>("command");
+
+        QTest::newRow("server, Close button") << Server << CloseButton;
+        QTest::newRow("server, close picture") << Server << ClosePicture;
+        QTest::newRow("client, Close button") << Client << CloseButton;
+        QTest::newRow("client, close picture") << Client << ClosePicture;
+    }
+
+    void shouldCloseFromEitherSideWithEitherControl()
+    {
+        QFETCH(Side, closer);
+        QFETCH(Command, command);
+        auto server = openWindow();
+        auto client = openWindow();
+        QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        Form1 &closing = closer == Server ? *server : *client;
+        Form1 &peer = closer == Server ? *client : *server;
+        const QString peerStatus = peer.Label7->text();
+        QSignalSpy peerBoxes(&peer, &Form1::messageBoxShown);
+
+        // Twice: a second close gives the same as the first.
+        for (int round = 0; round < 2; ++round) {
+            if (command == CloseButton) {
+                showTab(closing, 0);
+                click(closing.Command3);
+            } else {
+                showTab(closing, 1);
+                click(closing.Image3);
+                QMessageBox *box = waitForMessageBox(closing);
+                QVERIFY(box);
+                // The other steps are done while the notice is up.
+                QCOMPARE(closing.Label7->text(), Closed);
+                QVERIFY(closing.Text3->isEnabled());
+                const AnsweredBox notice = answerMessageBox(closing);
+                QCOMPARE(notice.text, u"Your connection has been closed!"_s);
+                QCOMPARE(notice.title, u"Kelvanto Chat"_s);
+            }
+            QCOMPARE(closing.Label7->text(), Closed);
+            QVERIFY(closing.Text3->isEnabled());
+            QVERIFY(!closing.Winsock1->isConnected());
+            QVERIFY(!closing.Winsock1->isListening());
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(peer.Label7->text(), Closed, kWait);
+        QVERIFY(peerStatus != Closed);
+        QVERIFY(!peer.Text3->isEnabled());
+        QCOMPARE(peerBoxes.count(), 0);
+    }
+
+    void shouldShowNoticeWhenClosePictureFindsNothingOpen()
+    {
+        auto window = openWindow();
+        showTab(*window, 1);
+        click(window->Image3);
+        const AnsweredBox notice = answerMessageBox(*window);
+        QVERIFY(notice.shown);
+        QCOMPARE(notice.text, u"Your connection has been closed!"_s);
+        QCOMPARE(notice.title, u"Kelvanto Chat"_s);
+        QVERIFY(!notice.systemModal);
+        QCOMPARE(window->Label7->text(), Closed);
+        QVERIFY(window->Text3->isEnabled());
+    }
+
+    void shouldShowClosedWhenRawPeerGoes_data()
+    {
+        QTest::addColumn<Side>("windowSide");
+        QTest::addColumn<bool>("reset");
+
+        QTest::newRow("window serves, peer closes") << Server << false;
+        QTest::newRow("window serves, peer resets") << Server << true;
+        QTest::newRow("window connected, peer closes") << Client << false;
+        QTest::newRow("window connected, peer resets") << Client << true;
+    }
+
+    void shouldShowClosedWhenRawPeerGoes()
+    {
+        QFETCH(Side, windowSide);
+        QFETCH(bool, reset);
+        auto window = openWindow();
+        RawPeer peer;
+        if (windowSide == Server) {
+            const quint16 port = freeTcpPort();
+            listenThroughControls(*window, QString::number(port));
+            QVERIFY(peer.connectTo(port, kWait));
+            QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        } else {
+            const quint16 port = peer.listen();
+            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(port));
+            QVERIFY(peer.waitForClient(kWait));
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Connected, kWait);
+        }
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+
+        peer.send("last words\r\n");
+        if (reset) {
+            // Let the words arrive first: a reset throws away what is unread.
+            QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text().endsWith(u"last words\r\n"_s), true, kWait);
+            const linger abortive{1, 0};
+            setsockopt(int(peer.socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            peer.socket->close();
+        } else {
+            peer.socket->disconnectFromHost();
+        }
+
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Closed, kWait);
+        QVERIFY(window->Text5->text().endsWith(u"last words\r\n"_s));
+        QVERIFY(!window->Text3->isEnabled());
+        QCOMPARE(boxes.count(), 0);
+
+        // The user's Close unlocks the screen name box.
+        click(window->Command3);
+        QCOMPARE(window->Label7->text(), Closed);
+        QVERIFY(window->Text3->isEnabled());
+    }
+
+    void shouldDropOldPeerBeforeListeningOrConnecting_data()
+    {
+        QTest::addColumn<Side>("actor");
+        QTest::addColumn<Command>("command");
+
+        QTest::newRow("server listens again") << Server << ListenButton;
+        QTest::newRow("server connects elsewhere") << Server << ConnectButton;
+        QTest::newRow("client connects again") << Client << ConnectButton;
+        QTest::newRow("client starts listening") << Client << ListenButton;
+    }
+
+    void shouldDropOldPeerBeforeListeningOrConnecting()
+    {
+        QFETCH(Side, actor);
+        QFETCH(Command, command);
+        auto server = openWindow();
+        auto client = openWindow();
+        const quint16 port = freeTcpPort();
+        QVERIFY(linkThroughControls(*server, *client, port));
+        Form1 &acting = actor == Server ? *server : *client;
+        Form1 &peer = actor == Server ? *client : *server;
+
+        RawPeer elsewhere;
+        if (command == ListenButton) {
+            const QString listenPort = QString::number(actor == Server ? port : freeTcpPort());
+            listenThroughControls(acting, listenPort);
+            QCOMPARE(acting.Label7->text(), Listening + listenPort);
+            QVERIFY(acting.Winsock1->isListening());
+        } else {
+            const quint16 otherPort = elsewhere.listen();
+            connectThroughControls(acting, u"127.0.0.1"_s, QString::number(otherPort));
+            QVERIFY(elsewhere.waitForClient(kWait));
+            QTRY_COMPARE_WITH_TIMEOUT(elsewhere.received, QByteArray("USER"), kWait);
+            QCOMPARE(acting.Label7->text(), Connected);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(peer.Label7->text(), Closed, kWait);
+        QVERIFY(!acting.Text3->isEnabled());
+    }
+
+    void shouldSetEchoNameOnlyOnConnect()
+    {
+        auto window = openWindow();
+        const QString nobody = QString::number(freeTcpPort());
+
+        typeInto(window->Text3, u"Ann"_s);
+        listenThroughControls(*window, QString::number(freeTcpPort()));
+        QCOMPARE(window->Text7->text(), u"USER"_s);
+        click(window->Command3);
+        QCOMPARE(window->Text7->text(), u"USER"_s);
+
+        typeInto(window->Text3, u"Bob"_s);
+        connectThroughControls(*window, u"127.0.0.1"_s, nobody);
+        QCOMPARE(window->Text7->text(), u"Bob"_s);
+        click(window->Command3);
+
+        // Later Listen, Close, close picture and an empty address keep it.
+        typeInto(window->Text3, u"Cy"_s);
+        listenThroughControls(*window, QString::number(freeTcpPort()));
+        QCOMPARE(window->Text7->text(), u"Bob"_s);
+        showTab(*window, 1);
+        click(window->Image3);
+        QVERIFY(answerMessageBox(*window).shown);
+        QCOMPARE(window->Text7->text(), u"Bob"_s);
+        connectThroughControls(*window, QString(), nobody);
+        QVERIFY(answerMessageBox(*window).shown);
+        QCOMPARE(window->Text7->text(), u"Bob"_s);
+    }
+
+    void shouldChangeNothingWhenAddressIsEmpty_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("fresh window") << false;
+        QTest::newRow("open connection") << true;
+    }
+
+    void shouldChangeNothingWhenAddressIsEmpty()
+    {
+        QFETCH(bool, linked);
+        auto server = openWindow();
+        auto client = openWindow();
+        if (linked)
+            QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        else
+            typeInto(client->Text3, u"Zed"_s);
+        const QString status = client->Label7->text();
+        const QString echoName = client->Text7->text();
+        const bool unlocked = client->Text3->isEnabled();
+
+        connectThroughControls(*client, QString(), u"1"_s);
+        const AnsweredBox error = answerMessageBox(*client);
+        QVERIFY(error.shown);
+        QCOMPARE(error.text, u"You must enter something for an ip address"_s);
+        QCOMPARE(error.title, u"Error"_s);
+        QVERIFY(error.systemModal);
+
+        QCOMPARE(client->Label7->text(), status);
+        QCOMPARE(client->Text7->text(), echoName);
+        QCOMPARE(client->Text3->isEnabled(), unlocked);
+        if (linked) {
+            QVERIFY(client->Winsock1->isConnected());
+            sendLine(*client, u"still here"_s);
+            QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>still here\r\n"_s, kWait);
+            QVERIFY(server->Label7->text().startsWith(Listening));
+        }
+    }
+
+    void shouldCountBlanksAsAnAddress()
+    {
+        auto window = openWindow();
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+        connectThroughControls(*window, u"   "_s, QString::number(freeTcpPort()));
+        QCOMPARE(window->Label7->text(), Connecting);
+        QCOMPARE(window->Text7->text(), u"Guest"_s);
+        QVERIFY(!window->Text3->isEnabled());
+        // The host is not found; the reason goes to the tool tip only.
+        QTRY_VERIFY_WITH_TIMEOUT(!shownToolTip(window->Label7).isEmpty(), kWait);
+        QCOMPARE(window->Label7->text(), Connecting);
+        QCOMPARE(window->Label7->accessibleDescription(), u"Status: "_s + shownToolTip(window->Label7));
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void shouldKeepConnectingWhenConnectPortIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("portText");
+
+        QTest::newRow("letters") << u"abc"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks only") << u"   "_s;
+        QTest::newRow("zero") << u"0"_s;
+        QTest::newRow("past 65535") << u"65536"_s;
+        QTest::newRow("far past 65535") << u"99999999999"_s;
+        QTest::newRow("negative") << u"-1"_s;
+        QTest::newRow("plus sign") << u"+80"_s;
+        QTest::newRow("digits then letters") << u"12ab"_s;
+        QTest::newRow("blank inside") << u"12 34"_s;
+        QTest::newRow("markup") << u"<b>1</b>"_s;
+    }
+
+    void shouldKeepConnectingWhenConnectPortIsNoNumber()
+    {
+        QFETCH(QString, portText);
+        auto window = openWindow();
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+
+        connectThroughControls(*window, u"127.0.0.1"_s, portText);
+        QCOMPARE(window->Label7->text(), Connecting);
+        QCOMPARE(window->Text7->text(), u"Guest"_s);
+        QVERIFY(!window->Text3->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!shownToolTip(window->Label7).isEmpty(), kWait);
+        const QString reason = shownToolTip(window->Label7);
+        if (!portText.trimmed().isEmpty())
+            QVERIFY2(reason.contains(portText), qPrintable(reason));
+        QCOMPARE(window->Label7->accessibleDescription(), u"Status: "_s + reason);
+        QCOMPARE(window->Label7->text(), Connecting);
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void shouldDropOpenConnectionEvenWhenConnectPortIsNoNumber()
+    {
+        auto server = openWindow();
+        auto client = openWindow();
+        QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        connectThroughControls(*client, u"127.0.0.1"_s, u"abc"_s);
+        QCOMPARE(client->Label7->text(), Connecting);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), Closed, kWait);
+    }
+
+    void shouldRefuseListenPortThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("portText");
+
+        QTest::newRow("letters") << u"abc"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks only") << u"  "_s;
+        QTest::newRow("zero") << u"0"_s;
+        QTest::newRow("past 65535") << u"65536"_s;
+        QTest::newRow("far past 65535") << u"4294967297"_s;
+        QTest::newRow("negative") << u"-80"_s;
+        QTest::newRow("plus sign") << u"+80"_s;
+        QTest::newRow("fraction") << u"80.5"_s;
+        QTest::newRow("blank inside") << u"12 34"_s;
+        QTest::newRow("markup") << u"<b>1</b>"_s;
+    }
+
+    void shouldRefuseListenPortThatIsNoNumber()
+    {
+        QFETCH(QString, portText);
+        auto server = openWindow();
+        auto client = openWindow();
+        QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        const QString status = server->Label7->text();
+
+        listenThroughControls(*server, portText);
+        const AnsweredBox error = answerMessageBox(*server);
+        QVERIFY(error.shown);
+        QCOMPARE(error.text, portText + u" is not a port number from 1 to 65535."_s);
+        QCOMPARE(error.title, u"Kelvanto Chat"_s);
+
+        // Nothing else: the connection stays open, the window as it was.
+        QCOMPARE(server->Label7->text(), status);
+        QVERIFY(!server->Text3->isEnabled());
+        QVERIFY(server->Winsock1->isConnected());
+        sendLine(*client, u"still here"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>still here\r\n"_s, kWait);
+        QCOMPARE(client->Label7->text(), Connected);
+    }
+
+    void shouldLeaveFreshWindowAsItWasWhenListenPortIsNoNumber()
+    {
+        auto window = openWindow();
+        listenThroughControls(*window, u"abc"_s);
+        QVERIFY(answerMessageBox(*window).shown);
+        QVERIFY(window->Label7->text().isEmpty());
+        QVERIFY(window->Text3->isEnabled());
+        QVERIFY(!window->Winsock1->isListening());
+    }
+
+    void shouldKeepConnectingWhenNobodyListens()
+    {
+        auto window = openWindow();
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+        typeInto(window->Text3, u"Ann"_s);
+        connectThroughControls(*window, u"127.0.0.1"_s, QString::number(freeTcpPort()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!shownToolTip(window->Label7).isEmpty(), kWait);
+        QCOMPARE(window->Label7->text(), Connecting);
+        QCOMPARE(window->Label7->accessibleDescription(), u"Status: "_s + shownToolTip(window->Label7));
+        QVERIFY(!window->Text3->isEnabled());
+        QCOMPARE(window->Text7->text(), u"Ann"_s);
+        QCOMPARE(boxes.count(), 0);
+
+        click(window->Command3);
+        QCOMPARE(window->Label7->text(), Closed);
+        QVERIFY(window->Text3->isEnabled());
+    }
+
+    void shouldReportPortInUse_data()
+    {
+        QTest::addColumn<QString>("portForm");
+        QTest::addColumn<bool>("linked");
+
+        QTest::newRow("fresh window") << u"%1"_s << false;
+        QTest::newRow("blanks around") << u" %1 "_s << false;
+        QTest::newRow("open connection") << u"%1"_s << true;
+    }
+
+    void shouldReportPortInUse()
+    {
+        QFETCH(QString, portForm);
+        QFETCH(bool, linked);
+        auto server = openWindow();
+        auto client = openWindow();
+        if (linked)
+            QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::Any, 0));
+        const QString portText = portForm.arg(holder.serverPort());
+
+        listenThroughControls(*server, portText);
+        QCOMPARE(server->Label7->text(), Closed);
+        QVERIFY(server->Text3->isEnabled());
+        const AnsweredBox error = answerMessageBox(*server);
+        QVERIFY(error.shown);
+        QCOMPARE(error.title, u"Kelvanto Chat"_s);
+        const QString head = u"Cannot listen on port "_s + portText + u": "_s;
+        QVERIFY2(error.text.startsWith(head) && error.text.endsWith(u'.') && error.text.size() > head.size() + 1,
+                 qPrintable(error.text));
+        QVERIFY(!server->Winsock1->isListening());
+        if (linked)
+            QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Closed, kWait);
+    }
+
+    void shouldClearFailureReasonOnNextCommand_data()
+    {
+        QTest::addColumn<Command>("command");
+
+        QTest::newRow("Listen button") << ListenButton;
+        QTest::newRow("Connect button") << ConnectButton;
+        QTest::newRow("Close button") << CloseButton;
+        QTest::newRow("close picture") << ClosePicture;
+    }
+
+    void shouldClearFailureReasonOnNextCommand()
+    {
+        QFETCH(Command, command);
+        auto window = openWindow();
+        connectThroughControls(*window, u"127.0.0.1"_s, QString::number(freeTcpPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Label7->toolTip().isEmpty(), kWait);
+
+        RawPeer peer;
+        switch (command) {
+        case ListenButton:
+            listenThroughControls(*window, QString::number(freeTcpPort()));
+            break;
+        case ConnectButton:
+            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(peer.listen()));
+            break;
+        case CloseButton:
+            click(window->Command3);
+            break;
+        case ClosePicture:
+            showTab(*window, 1);
+            click(window->Image3);
+            QVERIFY(answerMessageBox(*window).shown);
+            break;
+        }
+        QVERIFY(window->Label7->toolTip().isEmpty());
+        QCOMPARE(window->Label7->accessibleDescription(), u"Status"_s);
+        if (command == ConnectButton)
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Connected, kWait);
+        QVERIFY(window->Label7->toolTip().isEmpty());
+    }
+};
+
+QTEST_MAIN(ConnectionControlTest)
+#include "tst_connectioncontrol.moc"
