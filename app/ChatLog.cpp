@@ -80,7 +80,9 @@ QString ChatLog::shownForm(const QString &text)
             endLine();
             continue;
         }
-        if (m_shownLineLength >= MaxShownLineLength && !c.isLowSurrogate())
+        // A cut never falls between the two halves of a surrogate pair.
+        const int width = c.isHighSurrogate() ? 2 : 1;
+        if (!c.isLowSurrogate() && m_shownLineLength + width > MaxShownLineLength)
             endLine();
         shown += shownCharacter(c);
         ++m_shownLineLength;

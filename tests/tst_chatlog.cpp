@@ -1,0 +1,172 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "app/ChatLog.h"
+
+// The chat log keeps exactly what was appended, shows every kind of line end
+// as a line break, never reads text as markup, cuts endless lines on screen,
+// and keeps only the newest text past its cap.
+class ChatLogTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The lines the log shows, one per text block.
+    static QStringList shownLines(const ChatLog &log)
+    {
+        QStringList lines;
+        for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next())
+            lines << b.text();
+        return lines;
+    }
+
+    static int longestShownLine(const ChatLog &log)
+    {
+        int longest = 0;
+        for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next())
+            longest = std::max(longest, b.length() - 1);
+        return longest;
+    }
+
+private slots:
+    void shouldShowEveryLineEndAsALineBreak_data()
+    {
+        QTest::addColumn<QStringList>("arrivals");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("cr lf") << QStringList{"<A>one\r\n<A>two\r\n"} << QStringList{"<A>one", "<A>two", ""};
+        QTest::newRow("lone lf") << QStringList{"one\ntwo\n"} << QStringList{"one", "two", ""};
+        QTest::newRow("lone cr") << QStringList{"one\rtwo\r"} << QStringList{"one", "two", ""};
+        QTest::newRow("cr lf split over two arrivals")
+            << QStringList{"one\r", "\ntwo"} << QStringList{"one", "two"};
+        QTest::newRow("lf cr is two breaks") << QStringList{"one\n\rtwo"} << QStringList{"one", "", "two"};
+        QTest::newRow("empty lines") << QStringList{"\r\n\r\n", "\n", "\r"} << QStringList{"", "", "", "", ""};
+        QTest::newRow("greeting runs into the next line")
+            << QStringList{"USER", "<Guest>hi\r\n"} << QStringList{"USER<Guest>hi", ""};
+    }
+
+    void shouldShowEveryLineEndAsALineBreak()
+    {
+        QFETCH(QStringList, arrivals);
+        QFETCH(QStringList, lines);
+        ChatLog log;
+        for (const QString &arrival : std::as_const(arrivals))
+            log.appendText(arrival);
+        QCOMPARE(shownLines(log), lines);
+        QCOMPARE(log.text(), arrivals.join(QString()));
+    }
+
+    void shouldKeepAndShowTextAsItsCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("html") << QStringLiteral("<b>bold</b> <i>x</i> &amp; <br> <img src=x>")
+                              << QStringLiteral("<b>bold</b> <i>x</i> &amp; <br> <img src=x>");
+        QTest::newRow("rich text header") << QStringLiteral("<!DOCTYPE html><html><body><h1>T</h1>")
+                                          << QStringLiteral("<!DOCTYPE html><html><body><h1>T</h1>");
+        QTest::newRow("nul shows as a visible symbol")
+            << QStringView(u"a\0b", 3).toString() << QStringLiteral(u"a\u2400b");
+        QTest::newRow("right-to-left and combining")
+            << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301\u0302 \u202etxt")
+            << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301\u0302 \u202etxt");
+        QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD")
+                               << QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD");
+    }
+
+    void shouldKeepAndShowTextAsItsCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        ChatLog log;
+        log.appendText(text);
+        QCOMPARE(log.text(), text);
+        QCOMPARE(shownLines(log), QStringList{shown});
+        // No character took a format of its own, as it would if read as markup.
+        const QTextBlock block = log.document()->begin();
+        QCOMPARE(block.textFormats().size(), 1);
+        QCOMPARE(log.document()->allFormats().size(), ChatLog().document()->allFormats().size());
+    }
+
+    void shouldInsertEachAppendAtTheEndAndPutTheCaretThere()
+    {
+        ChatLog log;
+        QSignalSpy changes(log.document(), &QTextDocument::contentsChange);
+        int end = 0;
+        for (int i = 0; i < 50; ++i) {
+            const QString line = QStringLiteral("<A>line %1\r\n").arg(i);
+            log.appendText(line);
+            QCOMPARE(log.textCursor().position(), log.document()->characterCount() - 1);
+            // Only the new text was added, at the end; nothing before it was redone.
+            QCOMPARE(changes.size(), 1);
+            const QList<QVariant> change = changes.takeFirst();
+            QCOMPARE(change.at(0).toInt(), end);
+            QCOMPARE(change.at(1).toInt(), 0);
+            end = log.document()->characterCount() - 1;
+        }
+    }
+
+    void shouldCutALineWithNoBreakIntoPiecesOnScreen()
+    {
+        ChatLog log;
+        // 8 MB with no line break, arriving in small pieces; one emoji sits
+        // right where a cut falls, and must not be torn apart.
+        QString piece(4096, QLatin1Char('x'));
+        piece.replace(ChatLog::MaxShownLineLength % 4096 - 1, 2, QString::fromUcs4(U"\U0001F600"));
+        for (qsizetype sent = 0; sent < 8 * 1024 * 1024; sent += piece.size())
+            log.appendText(piece);
+
+        QVERIFY(longestShownLine(log) <= ChatLog::MaxShownLineLength);
+        QVERIFY(log.document()->blockCount() > 1);
+        for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next())
+            QVERIFY(b.text().isEmpty() || !b.text().front().isLowSurrogate());
+        // The text itself has no break added: it is the newest part of the line.
+        QVERIFY(!log.text().contains(QLatin1Char('\n')));
+        QVERIFY(log.text().size() <= ChatLog::MaxLength);
+        QVERIFY(log.text().size() >= ChatLog::MaxLength / 2);
+        QVERIFY(log.text().endsWith(piece));
+    }
+
+    void shouldDropTheOldestWholeLinesPastTheCap()
+    {
+        ChatLog log;
+        QString all;
+        int n = 0;
+        while (all.size() < ChatLog::MaxLength + ChatLog::MaxLength / 2) {
+            QString chunk;
+            for (int i = 0; i < 500; ++i, ++n)
+                chunk += QStringLiteral("<Peer>line number %1 of the flood\r\n").arg(n);
+            log.appendText(chunk);
+            all += chunk;
+        }
+        const QString kept = log.text();
+        QVERIFY(kept.size() <= ChatLog::MaxLength);
+        QVERIFY(kept.size() >= ChatLog::MaxLength / 2);
+        QVERIFY(all.endsWith(kept));
+        // It starts where a line starts.
+        QVERIFY(kept.startsWith(QLatin1String("<Peer>line number ")));
+        QVERIFY(all.at(all.size() - kept.size() - 1) == QLatin1Char('\n'));
+        // The screen keeps the same bound and starts on a whole line too.
+        QVERIFY(log.document()->characterCount() <= ChatLog::MaxLength + 1);
+        QVERIFY(log.document()->begin().text().startsWith(QLatin1String("<Peer>line number ")));
+        QCOMPARE(log.document()->lastBlock().previous().text(),
+                 QStringLiteral("<Peer>line number %1 of the flood").arg(n - 1));
+        QCOMPARE(log.textCursor().position(), log.document()->characterCount() - 1);
+    }
+
+    void shouldStayAppendableAfterDropping()
+    {
+        ChatLog log;
+        const QString line = QString(1000, QLatin1Char('a')) + QStringLiteral("\r\n");
+        for (int i = 0; i < 6000; ++i)
+            log.appendText(line);
+        log.appendText(QStringLiteral("<Me>last\r\n"));
+        QVERIFY(log.text().endsWith(line + QStringLiteral("<Me>last\r\n")));
+        QCOMPARE(log.document()->lastBlock().previous().text(), QStringLiteral("<Me>last"));
+    }
+};
+
+QTEST_MAIN(ChatLogTest)
+#include "tst_chatlog.moc"
