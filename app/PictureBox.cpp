@@ -1,14 +1,62 @@
 #include "app/PictureBox.h"
 
+#include <QAccessibleWidget>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPixmap>
+
+namespace {
+
+// A picture that takes clicks offers them to screen readers as its press
+// action too, since it is not in the tab order and no key reaches it.
+class PictureBoxAccessible : public QAccessibleWidget
+{
+public:
+    explicit PictureBoxAccessible(PictureBox *picture)
+        : QAccessibleWidget(picture, QAccessible::Graphic) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (picture()->takesClicks())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && picture()->takesClicks())
+            emit picture()->clicked();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    PictureBox *picture() const { return static_cast<PictureBox *>(widget()); }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PictureBox") && object && object->isWidgetType())
+        return new PictureBoxAccessible(static_cast<PictureBox *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 PictureBox::PictureBox(const QString &resource, QWidget *parent)
     : QLabel(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
     setPixmap(QPixmap(resource));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setScaledContents(false);
+}
+
+bool PictureBox::takesClicks() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked));
 }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)

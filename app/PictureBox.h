@@ -10,6 +10,9 @@ class PictureBox : public QLabel
 public:
     explicit PictureBox(const QString &resource, QWidget *parent = nullptr);
 
+    // Whether anything handles a click on this picture.
+    bool takesClicks() const;
+
 signals:
     void clicked();
 
