@@ -34,21 +34,6 @@ QAction *emoticonEntry(Form1 &window, Way way)
     return entries[way - Smile];
 }
 
-// Opens the emoticon menu with a click on its picture and picks an entry
-// with the keyboard, as the user does.
-bool chooseEmoticon(Form1 &window, QAction *entry)
-{
-    click(window.Image4);
-    if (!QTest::qWaitFor([&] { return window.mnuList->isVisible(); }, kWait))
-        return false;
-    for (int step = 0; step < 12 && window.mnuList->activeAction() != entry; ++step)
-        QTest::keyClick(window.mnuList, Qt::Key_Down);
-    if (window.mnuList->activeAction() != entry)
-        return false;
-    QTest::keyClick(window.mnuList, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return !window.mnuList->isVisible(); }, kWait);
-}
-
 // Sends what the entry line holds, the way the user chose.
 bool send(Form1 &window, Way way)
 {

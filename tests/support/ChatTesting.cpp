@@ -1,6 +1,7 @@
 #include "support/ChatTesting.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -9,6 +10,7 @@
 #include <QTcpServer>
 #include <QTextDocument>
 
+#include "app/PictureBox.h"
 #include "app/TabStrip.h"
 #include "net/SocketComponent.h"
 
@@ -127,6 +129,19 @@ bool linkThroughControls(Form1 &server, Form1 &client, quint16 port)
     connectThroughControls(client, QStringLiteral("127.0.0.1"), portText);
     return QTest::qWaitFor([&] { return client.Label7->text() == QLatin1String("Connected"); }, 20000)
         && QTest::qWaitFor([&] { return server.Winsock1->isConnected(); }, 20000);
+}
+
+bool chooseEmoticon(Form1 &window, QAction *entry)
+{
+    click(window.Image4);
+    if (!QTest::qWaitFor([&] { return window.mnuList->isVisible(); }, 20000))
+        return false;
+    for (int step = 0; step < 12 && window.mnuList->activeAction() != entry; ++step)
+        QTest::keyClick(window.mnuList, Qt::Key_Down);
+    if (window.mnuList->activeAction() != entry)
+        return false;
+    QTest::keyClick(window.mnuList, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !window.mnuList->isVisible(); }, 20000);
 }
 
 QString shownToolTip(const QWidget *widget)

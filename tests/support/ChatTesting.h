@@ -66,6 +66,10 @@ void connectThroughControls(Form1 &window, const QString &address, const QString
 // "Connected". Returns false when that fails.
 bool linkThroughControls(Form1 &server, Form1 &client, quint16 port);
 
+// Opens the emoticon menu with a click on its picture and picks entry with
+// the keyboard, as the user does. False if the menu did not behave so.
+bool chooseEmoticon(Form1 &window, QAction *entry);
+
 // A tool tip as the user reads it: markup turned back into its characters.
 QString shownToolTip(const QWidget *widget);
 
