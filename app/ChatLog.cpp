@@ -9,6 +9,19 @@ namespace {
 // What is kept once the log has grown past its cap: dropping a quarter at a
 // time keeps the cost of dropping in proportion to what was appended.
 constexpr qsizetype kKeptAfterDrop = ChatLog::MaxLength - ChatLog::MaxLength / 4;
+// The screen drops less at a time: removing lines costs in proportion to the
+// lines removed, and a quarter of the cap at once would hold up the window.
+constexpr qsizetype kShownKeptAfterDrop = ChatLog::MaxLength - ChatLog::MaxLength / 64;
+
+// A character that is shown as itself and takes one place on its line; the
+// others (line ends, control characters, halves of surrogate pairs) are
+// looked at one by one.
+bool isPlainCharacter(char16_t u)
+{
+    return (u >= 0x20 || u == u'\t') && u != 0x7F && u != QChar::LineSeparator
+        && u != QChar::ParagraphSeparator && u != 0xFDD0 && u != 0xFDD1
+        && u != QChar::ObjectReplacementCharacter && !QChar::isSurrogate(u);
+}
 
 // The character shown for one that the text box would not show as itself.
 QChar shownCharacter(QChar c)
@@ -67,7 +80,22 @@ QString ChatLog::shownForm(const QString &text)
         shown += QLatin1Char('\n');
         m_shownLineLength = 0;
     };
-    for (QChar c : text) {
+    const QChar *chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        // Most text is a run of plain characters: copy it whole.
+        qsizetype run = i;
+        while (run < size && m_shownLineLength + (run - i) < MaxShownLineLength
+               && isPlainCharacter(chars[run].unicode()))
+            ++run;
+        if (run > i) {
+            shown.append(chars + i, run - i);
+            m_shownLineLength += int(run - i);
+            m_lastShownWasCR = false;
+            i = run - 1;
+            continue;
+        }
+        const QChar c = chars[i];
         const char16_t u = c.unicode();
         if (u == u'\n') {
             if (!m_lastShownWasCR)
@@ -112,7 +140,7 @@ void ChatLog::dropOldestText()
 
 void ChatLog::dropOldestShownLines()
 {
-    const int from = document()->characterCount() - int(kKeptAfterDrop);
+    const int from = document()->characterCount() - int(kShownKeptAfterDrop);
     const QTextBlock first = document()->findBlock(from).next();
     if (!first.isValid())
         return;
