@@ -23,8 +23,11 @@ class SocketComponent : public QObject
 
 public:
     // The socket's read buffer: a peer that sends faster than the window can
-    // show is slowed down by TCP instead of filling memory.
-    static constexpr qint64 ReadBufferSize = 64 * 1024;
+    // show is slowed down by TCP instead of filling memory. Each arrival is at
+    // most this much; a flood costs the window one repaint and one scroll per
+    // arrival, so smaller arrivals make a flood slower to show (64 KiB takes
+    // half as long again as this) while a bigger one holds the window longer.
+    static constexpr qint64 ReadBufferSize = 256 * 1024;
 
     struct KeepAlive {
         int idleSeconds = 60;     // quiet time before the first probe
