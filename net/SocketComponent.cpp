@@ -37,6 +37,12 @@ void applyKeepAlive(QTcpSocket *socket)
 
 // Lets a connection that was closed on this side deliver what it still holds,
 // then close, without keeping the component from its next connection.
+//
+// Once everything has gone to the system, a half close tells the peer that
+// nothing more comes; the socket then reads and drops whatever the peer still
+// sends until the peer closes too. Closing it outright while unread data
+// waits would make the system reset the connection, and a reset throws away
+// what is still on its way to the peer.
 void closeGracefully(QTcpSocket *socket)
 {
     socket->disconnect();
@@ -46,15 +52,29 @@ void closeGracefully(QTcpSocket *socket)
         socket->deleteLater();
         return;
     }
+    auto dropArrived = [socket] { socket->skip(socket->bytesAvailable()); };
+    auto endSending = [socket] {
+        if (socket->bytesToWrite() == 0)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
     auto *stall = new QTimer(socket);
     stall->setSingleShot(true);
-    QObject::connect(stall, &QTimer::timeout, socket, [socket] {
-        socket->abort();
+    QObject::connect(stall, &QTimer::timeout, socket, [socket, dropArrived] {
+        // A peer that takes nothing, or never closes: let it go.
+        if (socket->bytesToWrite() > 0) {
+            socket->abort();
+        } else {
+            dropArrived();
+            socket->close();
+        }
         socket->deleteLater();
     });
     QObject::connect(socket, &QIODevice::bytesWritten, stall, qOverload<>(&QTimer::start));
+    QObject::connect(socket, &QIODevice::bytesWritten, socket, endSending);
+    QObject::connect(socket, &QIODevice::readyRead, socket, dropArrived);
     stall->start(kFlushStallMs);
-    socket->disconnectFromHost();
+    dropArrived();
+    endSending();
 }
 
 } // namespace
