@@ -1,0 +1,104 @@
+"""Peers that we did not write: OpenBSD netcat, its bytes kept exactly."""
+
+import socket
+import subprocess
+import threading
+
+from polling import wait_until
+
+
+def free_tcp_port():
+    """A port on 127.0.0.1 on which nothing listens right now."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def is_listening(port):
+    """Whether something listens on the TCP port, IPv4 or IPv6."""
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as rows:
+                next(rows)
+                for row in rows:
+                    fields = row.split()
+                    if fields[3] == "0A" and int(fields[1].rsplit(":", 1)[1], 16) == port:
+                        return True
+        except FileNotFoundError:
+            continue
+    return False
+
+
+class Netcat:
+    """nc on 127.0.0.1: what it receives is kept byte for byte.
+
+    -N makes it end its side of the connection when its input is closed, as
+    a person ends netcat's input with Ctrl+D.
+    """
+
+    def __init__(self, desktop, args, name):
+        self.process = desktop.spawn(["nc", "-N", *args], name, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE)
+        self._received = bytearray()
+        self._ended = False
+        self._lock = threading.Lock()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    @classmethod
+    def listening(cls, desktop, port):
+        peer = cls(desktop, ["-l", "127.0.0.1", str(port)], f"nc-listen-{port}")
+        wait_until(lambda: peer._running() and is_listening(port), f"nc to listen on port {port}")
+        return peer
+
+    @classmethod
+    def connecting(cls, desktop, port):
+        return cls(desktop, ["127.0.0.1", str(port)], f"nc-connect-{port}")
+
+    def _running(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"nc ended early with code {self.process.returncode}")
+        return True
+
+    def _read(self):
+        while True:
+            chunk = self.process.stdout.read1(65536)
+            if not chunk:
+                break
+            with self._lock:
+                self._received += chunk
+        with self._lock:
+            self._ended = True
+
+    def received(self):
+        with self._lock:
+            return bytes(self._received)
+
+    def wait_for(self, expected, timeout=30):
+        """Waits until nc has received exactly these bytes, and no others."""
+        wait_until(lambda: len(self.received()) >= len(expected),
+                   f"nc to receive {expected!r} (it has {self.received()!r})", timeout=timeout)
+        assert self.received() == expected, f"nc received {self.received()!r}, not {expected!r}"
+
+    def send(self, data):
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def close_input(self):
+        """Ends what nc sends: with -N it closes its side of the connection."""
+        self.process.stdin.close()
+
+    def input_closed(self):
+        return self.process.stdin.closed
+
+    def wait_for_peer_close(self, timeout=30):
+        """Waits until the other side has closed the connection."""
+        wait_until(lambda: self._ended, "nc to see the connection closed", timeout=timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
