@@ -12,7 +12,7 @@ DEPS_TEST  := netcat-openbsd socat xvfb xauth openbox xdotool x11-utils dbus-x11
               at-spi2-core python3-pyatspi imagemagick desktop-file-utils appstream
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
 DEPS_PACKAGE := dpkg-dev file
-DEPS_BENCH := xterm
+DEPS_BENCH := xterm libxcb-damage0-dev python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -58,6 +58,16 @@ clean:
 	rm -rf $(BUILD) build-sanitize
 
 # ---- benchmarks (bench/) ----
+# One table of figures against baselines measured in the same run; a release
+# build of its own, so the figures are not those of a debugging build.
+BENCH_BUILD ?= build-release
+
+.PHONY: bench
+bench:
+	$(call install_missing,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH))
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvanto-chat kelvanto-bench-bare kelvanto-bench-frame kelvanto-bench-chat
+	python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # ---- fuzzing ----
 # The stream decoder and the chat log under libFuzzer for a bounded time. It

@@ -1,0 +1,449 @@
+// The in-process half of the benchmark: real windows of the program, on the
+// display that QT_QPA_PLATFORM / DISPLAY name, each run printing "key value"
+// lines for run_bench.py. One run per process; the script repeats them.
+//
+//   kelvanto-bench-chat flood --data FILE --marker TEXT [--stall] [--timeout-ms N]
+//       A listening window takes FILE from netcat (nc -N) over 127.0.0.1, the
+//       whole way: socket component, decoder, chat exchange, chat log. Prints
+//       the time from netcat's start until the log ends with TEXT; or, with
+//       --stall, the longest event-loop stall meanwhile and the longest stall
+//       of the idle window over one second before (the machine's noise). The
+//       stall meter keeps the loop busy, so it runs apart from the timing.
+//   kelvanto-bench-chat append --lines N[,N...]
+//       Appends N chat lines one call at a time to the log of a fresh window;
+//       prints the cost per line for each N.
+//   kelvanto-bench-chat latency [--samples N] [--warmup N] [--pause-ms N]
+//       Two linked windows, this one and one in a peer process that it starts
+//       (latency-peer), send lines back and forth by Enter in the entry line;
+//       prints median and p99 of the time from Enter until the other log has
+//       the line. Then the same over a raw QTcpSocket pair, the floor.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "PingPong.h"
+#include "StallMeter.h"
+#include "app/ChatLog.h"
+#include "app/EntryLine.h"
+#include "app/Form1.h"
+#include "app/TabStrip.h"
+#include "chat/ChatStream.h"
+#include "net/SocketComponent.h"
+
+namespace {
+
+constexpr int kLinkTimeoutMs = 20000;
+constexpr int kIdleMs = 1000;
+constexpr int kSettleMs = 300;
+
+[[noreturn]] void fail(const QString &why)
+{
+    std::fprintf(stderr, "kelvanto-bench-chat: %s\n", qPrintable(why));
+    std::exit(1);
+}
+
+void print(const char *key, double value) { std::printf("%s %.3f\n", key, value); }
+
+QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
+}
+
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// A window as its user has it: shown, started, on the Chat tab.
+std::unique_ptr<Form1> openWindow()
+{
+    auto window = std::make_unique<Form1>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        fail(QStringLiteral("the window was not shown"));
+    return window;
+}
+
+void showChat(Form1 &window)
+{
+    window.SSTab1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+}
+
+void listen(Form1 &window, quint16 port)
+{
+    window.Option2->click();
+    window.Text2->setText(QString::number(port));
+    window.Command1->click();
+    if (!window.Winsock1->isListening())
+        fail(QStringLiteral("cannot listen on port %1").arg(port));
+}
+
+// Runs the event loop until done() holds; false when timeoutMs passed first.
+template <typename Done>
+bool waitFor(Done done, int timeoutMs)
+{
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+// Runs the event loop until done() holds, looking again whenever something
+// quits the loop. Unlike QTest::qWaitFor it never sleeps, so events are
+// taken the moment they come.
+bool runUntil(const std::function<bool()> &done, QEventLoop &loop, int timeoutMs)
+{
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    timeout.start(timeoutMs);
+    while (!done() && !timedOut)
+        loop.exec();
+    return done();
+}
+
+int flood(const QStringList &args)
+{
+    const QString dataPath = option(args, QStringLiteral("--data"));
+    const QString marker = option(args, QStringLiteral("--marker"));
+    const int timeoutMs = option(args, QStringLiteral("--timeout-ms"), QStringLiteral("120000")).toInt();
+    QFile data(dataPath);
+    if (marker.isEmpty() || !data.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("flood needs --data FILE and --marker TEXT"));
+    const qint64 tailBytes = std::min<qint64>(data.size(), 1024 * 1024);
+    data.seek(data.size() - tailBytes);
+    const QString tail = QString::fromUtf8(data.read(tailBytes));
+
+    auto window = openWindow();
+    const quint16 port = freeTcpPort();
+    listen(*window, port);
+    showChat(*window);
+
+    const bool measureStalls = args.contains(QStringLiteral("--stall"));
+    StallMeter meter;
+    double idleStallMs = 0;
+    QTest::qWait(kSettleMs);
+    if (measureStalls) {
+        meter.start();
+        QTest::qWait(kIdleMs);
+        meter.stop();
+        idleStallMs = meter.longestStallMs();
+    }
+
+    // Connected after the chat exchange's own handler, so it sees the log
+    // with the arrival already appended.
+    QEventLoop loop;
+    QElapsedTimer clock;
+    double elapsedMs = -1;
+    QObject::connect(window->Winsock1, &SocketComponent::dataArrival, &loop, [&] {
+        if (elapsedMs < 0 && window->Text5->text().endsWith(marker)) {
+            elapsedMs = clock.nsecsElapsed() / 1e6;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+
+    QProcess netcat;
+    netcat.setStandardInputFile(dataPath);
+    netcat.setStandardOutputFile(QProcess::nullDevice());
+    if (measureStalls)
+        meter.start();
+    clock.start();
+    netcat.start(QStringLiteral("nc"), {QStringLiteral("-N"), QStringLiteral("127.0.0.1"), QString::number(port)});
+    loop.exec();
+    meter.stop();
+    if (elapsedMs < 0) {
+        netcat.kill();
+        netcat.waitForFinished();
+        fail(QStringLiteral("the log did not get all of %1 within %2 ms").arg(dataPath).arg(timeoutMs));
+    }
+    if (!window->Text5->text().endsWith(tail.right(std::min<qsizetype>(tail.size(), ChatLog::MaxLength))))
+        fail(QStringLiteral("the end of the log differs from the end of %1").arg(dataPath));
+    // netcat ends once this side closes too.
+    window->Winsock1->Close();
+    if (!waitFor([&] { return netcat.state() == QProcess::NotRunning; }, kLinkTimeoutMs))
+        netcat.kill();
+    netcat.waitForFinished();
+
+    if (measureStalls) {
+        print("max_stall_ms", meter.longestStallMs());
+        print("idle_max_stall_ms", idleStallMs);
+    } else {
+        print("elapsed_ms", elapsedMs);
+    }
+    return 0;
+}
+
+// Chat lines of a fixed shape, numbered so that no two are alike.
+QString benchLine(int i)
+{
+    return ChatStream::chatLine(QStringLiteral("Guest"),
+                                QStringLiteral("line %1: the quick brown fox jumps over the lazy dog")
+                                    .arg(i, 7, 10, QLatin1Char('0')));
+}
+
+double appendCostUs(int lines)
+{
+    std::vector<QString> text;
+    text.reserve(size_t(lines));
+    for (int i = 0; i < lines; ++i)
+        text.push_back(benchLine(i));
+    auto window = openWindow();
+    showChat(*window);
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &line : text)
+        window->Text5->appendText(line);
+    const double us = clock.nsecsElapsed() / 1e3 / lines;
+    QCoreApplication::processEvents();
+    return us;
+}
+
+int append(const QStringList &args)
+{
+    const QStringList counts = option(args, QStringLiteral("--lines"), QStringLiteral("2000,200000"))
+                                   .split(QLatin1Char(','));
+    appendCostUs(2000); // warm-up: fonts, glyphs, allocator
+    for (const QString &count : counts) {
+        const QByteArray key = "per_line_us_" + count.toLatin1();
+        print(key.constData(), appendCostUs(count.toInt()));
+    }
+    return 0;
+}
+
+struct Spread {
+    double medianUs = 0;
+    double p99Us = 0;
+};
+
+Spread spread(std::vector<double> samples)
+{
+    if (samples.empty())
+        return {};
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    const size_t p99 = std::min(n - 1, (n * 99 + 99) / 100 - 1);
+    return {samples[n / 2], samples[p99]};
+}
+
+struct PingOptions {
+    int total = 0;
+    int warmup = 0;
+    int pauseMs = 0;
+};
+
+PingOptions pingOptions(const QStringList &args)
+{
+    PingOptions o;
+    o.warmup = option(args, QStringLiteral("--warmup"), QStringLiteral("100")).toInt();
+    o.total = o.warmup + option(args, QStringLiteral("--samples"), QStringLiteral("1000")).toInt();
+    o.pauseMs = option(args, QStringLiteral("--pause-ms"), QStringLiteral("4")).toInt();
+    return o;
+}
+
+// The run's time limit: every ping and pause, with room to spare.
+int pingTimeoutMs(const PingOptions &o) { return kLinkTimeoutMs + o.total * (o.pauseMs + 20); }
+
+// A window's side: Enter in the entry line sends, the log receives.
+void playInWindow(Form1 &window, PingPong &game)
+{
+    QObject::connect(window.Winsock1, &SocketComponent::dataArrival, &game,
+                     [&window, &game] { game.receivedIn(window.Text5->text()); });
+}
+
+PingPong::Send enterInWindow(Form1 &window)
+{
+    return [&window](const QString &body) {
+        window.Text6->setText(body);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        const qint64 sentNs = PingPong::nowNs();
+        QCoreApplication::sendEvent(window.Text6, &enter);
+        return sentNs;
+    };
+}
+
+// A raw socket's side: the least a Qt program does to pass a line on.
+void playOnSocket(QTcpSocket &socket, PingPong &game)
+{
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto received = std::make_shared<QString>();
+    QObject::connect(&socket, &QIODevice::readyRead, &game, [&socket, &game, received] {
+        *received += QString::fromUtf8(socket.readAll());
+        game.receivedIn(*received);
+        if (received->size() > 4096)
+            received->remove(0, received->size() - 256);
+    });
+}
+
+PingPong::Send writeOnSocket(QTcpSocket &socket)
+{
+    return [&socket](const QString &body) {
+        const QByteArray line = (body + QStringLiteral("\r\n")).toUtf8();
+        const qint64 sentNs = PingPong::nowNs();
+        socket.write(line);
+        socket.flush();
+        return sentNs;
+    };
+}
+
+// The peer process: connects to the port, opens the ping-pong, answers, and
+// prints the times of the pings it received.
+int latencyPeer(const QStringList &args)
+{
+    const PingOptions o = pingOptions(args);
+    const QString kind = option(args, QStringLiteral("--kind"));
+    const QString port = option(args, QStringLiteral("--port"));
+    std::unique_ptr<Form1> window;
+    QTcpSocket socket;
+    std::unique_ptr<PingPong> game;
+    if (kind == QLatin1String("chat")) {
+        window = openWindow();
+        window->Option1->click();
+        window->Text4->setText(QStringLiteral("127.0.0.1"));
+        window->Text1->setText(port);
+        window->Command2->click();
+        if (!waitFor([&] { return window->Label7->text() == QLatin1String("Connected"); }, kLinkTimeoutMs))
+            fail(QStringLiteral("the peer window did not connect"));
+        showChat(*window);
+        game = std::make_unique<PingPong>(o.total, o.pauseMs, enterInWindow(*window));
+        playInWindow(*window, *game);
+    } else {
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port.toUInt()));
+        if (!socket.waitForConnected(kLinkTimeoutMs))
+            fail(QStringLiteral("the peer socket did not connect"));
+        game = std::make_unique<PingPong>(o.total, o.pauseMs, writeOnSocket(socket));
+        playOnSocket(socket, *game);
+    }
+    QEventLoop loop;
+    QObject::connect(game.get(), &PingPong::finished, &loop, &QEventLoop::quit);
+    game->start();
+    if (!runUntil([&] { return game->isFinished(); }, loop, pingTimeoutMs(o)))
+        fail(QStringLiteral("the ping-pong did not end"));
+    for (size_t i = 0; i < game->sentNs().size(); ++i)
+        std::printf("ping %zu %lld %lld\n", i, qlonglong(game->sentNs()[i]), qlonglong(game->arrivedNs()[i]));
+    return 0;
+}
+
+// This side listens, starts the peer process, and plays until both are done.
+std::vector<double> pingPong(const QString &kind, const QStringList &args)
+{
+    const PingOptions o = pingOptions(args);
+    const quint16 port = freeTcpPort();
+    std::unique_ptr<Form1> window;
+    QTcpServer server;
+    std::unique_ptr<QTcpSocket> socket;
+    std::unique_ptr<PingPong> game;
+    if (kind == QLatin1String("chat")) {
+        window = openWindow();
+        listen(*window, port);
+        showChat(*window);
+        game = std::make_unique<PingPong>(o.total, o.pauseMs, enterInWindow(*window));
+        playInWindow(*window, *game);
+    } else {
+        if (!server.listen(QHostAddress::LocalHost, port))
+            fail(QStringLiteral("cannot listen on port %1").arg(port));
+    }
+
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList peerArgs{QStringLiteral("latency-peer"), QStringLiteral("--kind"), kind,
+                         QStringLiteral("--port"), QString::number(port)};
+    for (const char *name : {"--samples", "--warmup", "--pause-ms"}) {
+        const QString value = option(args, QLatin1String(name));
+        if (!value.isEmpty())
+            peerArgs << QLatin1String(name) << value;
+    }
+    peer.start(QCoreApplication::applicationFilePath(), peerArgs);
+
+    if (!window) {
+        if (!waitFor([&] { return server.hasPendingConnections(); }, kLinkTimeoutMs))
+            fail(QStringLiteral("the peer socket did not connect"));
+        socket.reset(server.nextPendingConnection());
+        game = std::make_unique<PingPong>(o.total, o.pauseMs, writeOnSocket(*socket));
+        playOnSocket(*socket, *game);
+    }
+    QEventLoop loop;
+    QObject::connect(game.get(), &PingPong::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+    const bool ended = runUntil([&] { return game->isFinished() && peer.state() == QProcess::NotRunning; },
+                                loop, pingTimeoutMs(o));
+    if (!ended || peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0) {
+        peer.kill();
+        peer.waitForFinished();
+        fail(QStringLiteral("the %1 ping-pong did not end well").arg(kind));
+    }
+
+    // "ping <number> <sent> <arrived>" from the peer, by number.
+    std::vector<qint64> peerSent(size_t(o.total), -1), peerArrived(size_t(o.total), -1);
+    const QList<QByteArray> lines = peer.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> f = line.split(' ');
+        const int number = f.value(1).toInt();
+        if (f.size() == 4 && f[0] == "ping" && number >= 0 && number < o.total) {
+            peerSent[size_t(number)] = f[2].toLongLong();
+            peerArrived[size_t(number)] = f[3].toLongLong();
+        }
+    }
+    std::vector<double> samples = PingPong::oneWayUs(game->sentNs(), peerArrived, o.warmup);
+    const std::vector<double> back = PingPong::oneWayUs(peerSent, game->arrivedNs(), o.warmup);
+    samples.insert(samples.end(), back.begin(), back.end());
+    if (samples.size() < size_t(o.total - o.warmup))
+        fail(QStringLiteral("the %1 ping-pong lost pings").arg(kind));
+    return samples;
+}
+
+int latency(const QStringList &args)
+{
+    const Spread raw = spread(pingPong(QStringLiteral("raw"), args));
+    const Spread chat = spread(pingPong(QStringLiteral("chat"), args));
+    print("chat_median_us", chat.medianUs);
+    print("chat_p99_us", chat.p99Us);
+    print("raw_median_us", raw.medianUs);
+    print("raw_p99_us", raw.p99Us);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(Form1::Title);
+    const QStringList args = QCoreApplication::arguments();
+    const QString mode = args.value(1);
+    int result = 1;
+    if (mode == QLatin1String("flood"))
+        result = flood(args);
+    else if (mode == QLatin1String("append"))
+        result = append(args);
+    else if (mode == QLatin1String("latency"))
+        result = latency(args);
+    else if (mode == QLatin1String("latency-peer"))
+        result = latencyPeer(args);
+    else
+        fail(QStringLiteral("usage: kelvanto-bench-chat flood|append|latency [options]"));
+    std::fflush(stdout);
+    return result;
+}
