@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -247,6 +248,34 @@ private slots:
         QVERIFY(send(*window, SendPicture));
         QTRY_COMPARE_WITH_TIMEOUT(second.received, QByteArray("<Bob>hi\r\n"), kWait);
         QCOMPARE(window->Text5->text(), u"<Ann>hi\r\n"_s);
+    }
+
+    void shouldOpenEmoticonMenuAtPointerAndDoNothingWhenDismissed()
+    {
+        auto window = openWindow();
+        RawPeer peer;
+        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        typeLine(*window, u"keep me"_s);
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+
+        const QPoint pointer = window->Image4->mapToGlobal(window->Image4->rect().center());
+        QCursor::setPos(pointer);
+        click(window->Image4);
+        QTRY_VERIFY_WITH_TIMEOUT(window->mnuList->isVisible(), kWait);
+        // A corner of the menu is at the pointer, whichever way the screen lets it open.
+        QVERIFY2(window->mnuList->geometry().adjusted(-1, -1, 1, 1).contains(pointer),
+                 qPrintable(u"menu at %1,%2, pointer at %3,%4"_s.arg(window->mnuList->x())
+                                .arg(window->mnuList->y()).arg(pointer.x()).arg(pointer.y())));
+
+        QTest::keyClick(window->mnuList, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->mnuList->isVisible(), kWait);
+        QCOMPARE(window->Text6->text(), u"keep me"_s);
+        QVERIFY(window->Text5->text().isEmpty());
+        QCOMPARE(boxes.count(), 0);
+
+        // Nothing went out before the next line.
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("<Guest>keep me\r\n"), kWait);
     }
 
     void shouldSendPastedLineBreaksUnchanged()

@@ -5,7 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/ChatLog.h"
 #include "app/EntryLine.h"
@@ -35,6 +38,37 @@ void sendLine(Form1 &window, const QString &text)
     typeInto(window.Text6, text);
     QTest::keyClick(window.Text6, Qt::Key_Return);
 }
+
+// A client socket of the system's own, used where the test must act before
+// the window's event loop sees anything: connect, send and close all return
+// at once on 127.0.0.1.
+class PlainClient
+{
+public:
+    explicit PlainClient(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            close();
+    }
+    ~PlainClient() { close(); }
+
+    bool isConnected() const { return m_fd >= 0; }
+    bool send(const QByteArray &bytes) { return ::send(m_fd, bytes.data(), size_t(bytes.size()), 0) == bytes.size(); }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -558,6 +592,146 @@ private slots:
         QVERIFY(!server->Winsock1->isListening());
         if (linked)
             QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Closed, kWait);
+    }
+
+    void shouldConnectByHostNameOrIPv6_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("host name") << u"localhost"_s;
+        QTest::newRow("IPv6 loopback") << u"::1"_s;
+        QTest::newRow("IPv4 loopback") << u"127.0.0.1"_s;
+    }
+
+    void shouldConnectByHostNameOrIPv6()
+    {
+        QFETCH(QString, address);
+        auto server = openWindow();
+        auto client = openWindow();
+        const QString port = QString::number(freeTcpPort());
+        listenThroughControls(*server, port);
+        connectThroughControls(*client, address, port);
+        QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Connected, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER"_s, kWait);
+        QVERIFY(client->Label7->toolTip().isEmpty());
+    }
+
+    void shouldTakeWhatClientSentBeforeBeingAccepted_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("closesAtOnce");
+        QTest::addColumn<QString>("log");
+
+        QTest::newRow("sends") << QByteArray("USER<Bob>early\r\n") << false << u"USER<Bob>early\r\n"_s;
+        QTest::newRow("sends and closes") << QByteArray("USER<Bob>bye\r\n") << true << u"USER<Bob>bye\r\n"_s;
+        // A line cut short by the close stays as far as it came; a lone
+        // first byte of a character shows as its Windows-1252 character.
+        QTest::newRow("closes inside a character") << QByteArray("<Bob>caf\xc3") << true << u"<Bob>caf\u00c3"_s;
+    }
+
+    void shouldTakeWhatClientSentBeforeBeingAccepted()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, closesAtOnce);
+        QFETCH(QString, log);
+        auto server = openWindow();
+        const quint16 port = freeTcpPort();
+        listenThroughControls(*server, QString::number(port));
+
+        PlainClient client(port);
+        QVERIFY(client.isConnected());
+        QVERIFY(client.send(sent));
+        if (closesAtOnce)
+            client.close();
+
+        QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), log, kWait);
+        if (closesAtOnce)
+            QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), Closed, kWait);
+        else
+            QCOMPARE(server->Label7->text(), Listening + QString::number(port));
+        QCOMPARE(server->Text5->text(), log);
+    }
+
+    void shouldServeOnlyOneOfTwoClientsKnockingTogether()
+    {
+        auto server = openWindow();
+        const quint16 port = freeTcpPort();
+        listenThroughControls(*server, QString::number(port));
+        // Both are waiting before the window handles the first.
+        PlainClient first(port);
+        PlainClient second(port);
+        QVERIFY(first.isConnected() && second.isConnected());
+        QVERIFY(first.send("<A>one\r\n"));
+        QVERIFY(second.send("<B>two\r\n"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!server->Text5->text().isEmpty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!server->Winsock1->isListening(), kWait);
+        QVERIFY(server->Winsock1->isConnected());
+        // One client's line, whole, and nothing of the other's.
+        const QString log = server->Text5->text();
+        QVERIFY2(log == u"<A>one\r\n"_s || log == u"<B>two\r\n"_s, qPrintable(log));
+        QCOMPARE(server->Label7->text(), Listening + QString::number(port));
+    }
+
+    void shouldDeliverEverythingSentBeforeClosing_data()
+    {
+        QTest::addColumn<Command>("command");
+
+        QTest::newRow("Close button") << CloseButton;
+        QTest::newRow("close picture") << ClosePicture;
+        QTest::newRow("Listen button") << ListenButton;
+        QTest::newRow("Connect button") << ConnectButton;
+    }
+
+    void shouldDeliverEverythingSentBeforeClosing()
+    {
+        QFETCH(Command, command);
+        auto window = openWindow();
+        RawPeer peer;
+        const quint16 port = peer.listen();
+        connectThroughControls(*window, u"127.0.0.1"_s, QString::number(port));
+        QVERIFY(peer.waitForClient(kWait));
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Connected, kWait);
+
+        // More than the system takes at once, so some is still waiting in the
+        // window when the close comes.
+        QByteArray expected("USER");
+        showTab(*window, 1);
+        const QString body = QString(30000, u'x');
+        for (int i = 0; i < 40; ++i) {
+            window->Text6->setText(body + QString::number(i));
+            QTest::keyClick(window->Text6, Qt::Key_Return);
+            expected += "<Guest>" + body.toLatin1() + QByteArray::number(i) + "\r\n";
+        }
+        RawPeer other;
+        switch (command) {
+        case CloseButton:
+            showTab(*window, 0);
+            click(window->Command3);
+            break;
+        case ClosePicture:
+            click(window->Image3);
+            QVERIFY(answerMessageBox(*window).shown);
+            break;
+        case ListenButton:
+            listenThroughControls(*window, QString::number(freeTcpPort()));
+            break;
+        case ConnectButton:
+            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(other.listen()));
+            break;
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(peer.disconnected, 60000);
+        QCOMPARE(peer.received.size(), expected.size());
+        QVERIFY(peer.received == expected);
+    }
+
+    void shouldCloseConnectionWhenWindowGoes()
+    {
+        auto server = openWindow();
+        auto client = openWindow();
+        QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
+        client.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), Closed, kWait);
     }
 
     void shouldClearFailureReasonOnNextCommand_data()
