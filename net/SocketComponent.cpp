@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cerrno>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -188,7 +190,24 @@ bool SocketComponent::SendData(const QString &text)
     if (!isConnected())
         return false;
     const QByteArray bytes = text.toUtf8();
-    return m_socket->write(bytes) == bytes.size();
+    // The bytes go to the system at once, as far as it takes them. Bytes
+    // left in the socket's own buffer are written on a later turn of the
+    // event loop, and when the peer has reset the connection by then, that
+    // failed write drops the socket together with what the peer sent last,
+    // still unread. A failed send here drops nothing: the reading that
+    // follows delivers the peer's data and then its close.
+    qint64 sent = 0;
+    if (m_socket->bytesToWrite() == 0) {
+        sent = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                      MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            sent = 0;
+        }
+    }
+    const qint64 rest = bytes.size() - sent;
+    return rest == 0 || m_socket->write(bytes.constData() + sent, rest) == rest;
 }
 
 void SocketComponent::GetData(QString &text)
