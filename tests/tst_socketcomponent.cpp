@@ -408,13 +408,16 @@ private slots:
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("oursWaiting");
+        QTest::addColumn<bool>("oursLate");
 
         const QByteArray big = bigText(8000).toUtf8(); // far more than the read buffer holds
         for (bool outgoing : {false, true}) {
             const char *mode = outgoing ? "outgoing" : "accepted";
-            auto row = [&](const char *name, const QByteArray &sent, const QString &shown, bool reset) {
+            auto row = [&](const char *name, const QByteArray &sent, const QString &shown, bool reset,
+                           bool oursWaiting = false, bool oursLate = false) {
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(mode))))
-                    << outgoing << sent << shown << reset;
+                    << outgoing << sent << shown << reset << oursWaiting << oursLate;
             };
             row("a line, then close", "<Host>bye\r\n", QStringLiteral("<Host>bye\r\n"), false);
             row("a big text, then close", big, QString::fromUtf8(big), false);
@@ -422,6 +425,14 @@ private slots:
             row("a line, then reset", "<Host>gone\r\n", QStringLiteral("<Host>gone\r\n"), true);
             row("nothing, then reset", QByteArray(), QString(), true);
             row("nothing, then close", QByteArray(), QString(), false);
+            // The peer goes before a text of ours, handed over a moment ago, got out.
+            row("a line, then reset, ours on its way", "<Host>gone\r\n", QStringLiteral("<Host>gone\r\n"), true,
+                true);
+            row("a line, then close, ours on its way", "<Host>bye\r\n", QStringLiteral("<Host>bye\r\n"), false,
+                true);
+            // A text of ours handed over after the peer's reset came, before it was heard of.
+            row("a line, then reset, ours after it", "<Host>gone\r\n", QStringLiteral("<Host>gone\r\n"), true,
+                false, true);
         }
     }
 
@@ -431,9 +442,13 @@ private slots:
         QFETCH(QByteArray, sent);
         QFETCH(QString, shown);
         QFETCH(bool, reset);
+        QFETCH(bool, oursWaiting);
+        QFETCH(bool, oursLate);
 
         Link link;
         QVERIFY(link.open(outgoing));
+        if (oursWaiting)
+            QVERIFY(link.component->SendData(QStringLiteral("USER")));
         QString textAtClose = QStringLiteral("<no close>");
         QObject::connect(link.component.get(), &SocketComponent::peerClosed, link.component.get(),
                          [&] { textAtClose = link.events.text; });
@@ -445,6 +460,11 @@ private slots:
             link.peer.reset();
         } else {
             link.peer.socket->disconnectFromHost();
+        }
+        if (oursLate) {
+            const QStringList before = link.events.log;
+            link.component->SendData(QStringLiteral("<Guest>are you there?\r\n"));
+            QCOMPARE(link.events.log, before); // no event raised inside the call
         }
 
         QTRY_COMPARE_WITH_TIMEOUT(link.events.closes, 1, kWait);
