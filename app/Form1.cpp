@@ -287,6 +287,9 @@ QMessageBox *Form1::showMessageBox(const QString &text, const QString &title, bo
     box->setWindowModality(Qt::ApplicationModal);
     if (systemModal)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Some window managers give no window the focus when a box closes:
+    // hand it back, so that the keyboard reaches the window again.
+    connect(box, &QDialog::finished, this, &QWidget::activateWindow);
     box->show();
     emit messageBoxShown(box);
     return box;
@@ -306,6 +309,9 @@ void Form1::showEvent(QShowEvent *event)
             move(screen->availableGeometry().center() - rect().center());
         skipTaskbar(this);
         SSTab1->setFocus(Qt::OtherFocusReason);
+        // Not every window manager gives the focus by itself to a window
+        // with no task bar button; ask for it, so that typing can begin.
+        activateWindow();
     }
     QWidget::showEvent(event);
 }
