@@ -214,14 +214,35 @@ class ChatWindow:
         self.activate()
         self.desktop.xdotool("type", "--delay", "30", "--", text)
 
+    def type_into(self, name, text):
+        """Types at the end of a box that has the focus, and waits until it shows.
+
+        xdotool types a character that the keyboard map lacks by mapping it
+        to a spare key first, and the first such key press after a change of
+        the map can be lost; such a character is typed again until it shows.
+        """
+        expected = self.text(name)
+        for run in _runs(text):
+            expected += run
+            tries = 1 if run.isascii() else 3
+            for attempt in range(1, tries + 1):
+                self.type(run)
+                try:
+                    wait_until(lambda: self.text(name) == expected,
+                               f"{name} of the {self.label} window to read {expected!r}",
+                               timeout=30 if attempt == tries else 3)
+                    break
+                except AssertionError:
+                    if attempt == tries or self.text(name) != expected[:-len(run)]:
+                        raise
+
     def set_text(self, name, value):
         """Replaces a box's text by clicking into it and typing, as a person does."""
         self.click(name)
         wait_until(lambda: "focused" in self.states(name), f"{name} to take the focus")
         self.press("ctrl+a", "BackSpace")
-        if value:
-            self.type(value)
-        wait_until(lambda: self.text(name) == value, f"{name} of the {self.label} window to read {value!r}")
+        wait_until(lambda: self.text(name) == "", f"{name} of the {self.label} window to be empty")
+        self.type_into(name, value)
 
     def select_tab(self, caption):
         self.click("tab " + caption)
@@ -283,6 +304,17 @@ class ChatWindow:
         # the focus to the next window that maps.
         wait_until(lambda: self.window_id not in self.desktop.managed_windows(),
                    f"the window manager to let go of the {self.label} window")
+
+
+def _runs(text):
+    """The text cut into runs of ASCII and single other characters."""
+    runs = []
+    for character in text:
+        if character.isascii() and runs and runs[-1].isascii():
+            runs[-1] += character
+        else:
+            runs.append(character)
+    return runs
 
 
 class MessageBox:

@@ -58,10 +58,10 @@ class DesktopTestCase(unittest.TestCase):
     def say(self, window, line):
         """Types a line into the entry line and sends it with Enter."""
         window.click("Text6")
-        window.type(line)
-        self.wait_for_text(window, "Text6", line)
+        window.type_into("Text6", line)
         window.press("Return")
         self.wait_for_text(window, "Text6", "")
 
     def wait_for_text(self, window, name, expected):
-        wait_until(lambda: window.text(name) == expected, f"{name} of {window.label} to read {expected!r}")
+        wait_until(lambda: window.text(name) == expected,
+                   f"{name} of the {window.label} window to read {expected!r}")

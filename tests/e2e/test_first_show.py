@@ -79,12 +79,9 @@ class FirstShowTest(DesktopTestCase):
     def test_window_opens_on_connection_setup_in_the_client_role(self):
         w = self.window
         self.assertEqual(w.current_tab(), CONNECTION_TAB)
-        # openbox gives a window with no task bar button no focus by itself:
-        # the person clicks its title bar first. The focus is then where the
-        # window put it.
-        frame_x, frame_y, frame_width, _ = self.desktop.frame_geometry(self.wid)
-        w.click_at(frame_x + frame_width // 3, frame_y + self.desktop.frame_extents(self.wid)[2] // 2)
-        wait_until(w.is_active, "the window to be active")
+        # The person can type at once: the window has the keyboard focus, on
+        # the first control of the tab order.
+        wait_until(w.is_active, "the window to take the keyboard focus")
         self.assertEqual(wait_until(w.focused_control, "the focus in the window"), "SSTab1")
         for shown in ("Frame1", "Label6", "Label7", "Option1", "Command1"):
             self.assertIn("showing", w.states(shown), shown)

@@ -48,8 +48,7 @@ class TwoWindowsTest(DesktopTestCase):
         # The send picture: the peer sees the screen name; the side that
         # only listened writes "USER" into its own copy.
         self.server.click("Text6")
-        self.server.type("sent with the picture")
-        self.wait_for_text(self.server, "Text6", "sent with the picture")
+        self.server.type_into("Text6", "sent with the picture")
         self.server.click("Image2")
         server_log += "<USER>sent with the picture\n"
         client_log += "<Sam>sent with the picture\n"
