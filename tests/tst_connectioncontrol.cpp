@@ -172,7 +172,9 @@ private slots:
     {
         auto server = openWindow();
         const QString first = QString::number(freeTcpPort());
-        const QString second = QString::number(freeTcpPort());
+        QString second = QString::number(freeTcpPort());
+        for (int i = 0; i < 10 && second == first; ++i)
+            second = QString::number(freeTcpPort());
         QVERIFY(first != second);
 
         listenThroughControls(*server, first);
