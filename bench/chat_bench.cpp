@@ -11,7 +11,8 @@
 //       stall meter keeps the loop busy, so it runs apart from the timing.
 //   kelvanto-bench-chat append --lines N[,N...]
 //       Appends N chat lines one call at a time to the log of a fresh window;
-//       prints the cost per line for each N.
+//       prints the cost per line for each N (for a small N, the median over
+//       up to 15 fresh windows).
 //   kelvanto-bench-chat latency [--samples N] [--warmup N] [--pause-ms N]
 //       Two linked windows, this one and one in a peer process that it starts
 //       (latency-peer), send lines back and forth by Enter in the entry line;
@@ -53,6 +54,10 @@ namespace {
 constexpr int kLinkTimeoutMs = 20000;
 constexpr int kIdleMs = 1000;
 constexpr int kSettleMs = 300;
+// Small append runs are repeated until they make this many lines, at most
+// kAppendMaxRepeats times.
+constexpr int kAppendRepeatLines = 30000;
+constexpr int kAppendMaxRepeats = 15;
 
 [[noreturn]] void fail(const QString &why)
 {
@@ -99,13 +104,6 @@ void listen(Form1 &window, quint16 port)
         fail(QStringLiteral("cannot listen on port %1").arg(port));
 }
 
-// Runs the event loop until done() holds; false when timeoutMs passed first.
-template <typename Done>
-bool waitFor(Done done, int timeoutMs)
-{
-    return QTest::qWaitFor(done, timeoutMs);
-}
-
 // Runs the event loop until done() holds, looking again whenever something
 // quits the loop. Unlike QTest::qWaitFor it never sleeps, so events are
 // taken the moment they come.
@@ -146,8 +144,10 @@ int flood(const QStringList &args)
     double idleStallMs = 0;
     QTest::qWait(kSettleMs);
     if (measureStalls) {
+        QEventLoop idle;
+        QTimer::singleShot(kIdleMs, &idle, &QEventLoop::quit);
         meter.start();
-        QTest::qWait(kIdleMs);
+        idle.exec();
         meter.stop();
         idleStallMs = meter.longestStallMs();
     }
@@ -183,7 +183,7 @@ int flood(const QStringList &args)
         fail(QStringLiteral("the end of the log differs from the end of %1").arg(dataPath));
     // netcat ends once this side closes too.
     window->Winsock1->Close();
-    if (!waitFor([&] { return netcat.state() == QProcess::NotRunning; }, kLinkTimeoutMs))
+    if (!QTest::qWaitFor([&] { return netcat.state() == QProcess::NotRunning; }, kLinkTimeoutMs))
         netcat.kill();
     netcat.waitForFinished();
 
@@ -227,8 +227,15 @@ int append(const QStringList &args)
                                    .split(QLatin1Char(','));
     appendCostUs(2000); // warm-up: fonts, glyphs, allocator
     for (const QString &count : counts) {
+        // A short run is over in a blink, so it takes the median of several.
+        const int lines = std::max(count.toInt(), 1);
+        const int repeats = std::clamp(kAppendRepeatLines / lines, 1, kAppendMaxRepeats);
+        std::vector<double> costs;
+        for (int i = 0; i < repeats; ++i)
+            costs.push_back(appendCostUs(lines));
+        std::sort(costs.begin(), costs.end());
         const QByteArray key = "per_line_us_" + count.toLatin1();
-        print(key.constData(), appendCostUs(count.toInt()));
+        print(key.constData(), costs[costs.size() / 2]);
     }
     return 0;
 }
@@ -324,7 +331,7 @@ int latencyPeer(const QStringList &args)
         window->Text4->setText(QStringLiteral("127.0.0.1"));
         window->Text1->setText(port);
         window->Command2->click();
-        if (!waitFor([&] { return window->Label7->text() == QLatin1String("Connected"); }, kLinkTimeoutMs))
+        if (!QTest::qWaitFor([&] { return window->Label7->text() == QLatin1String("Connected"); }, kLinkTimeoutMs))
             fail(QStringLiteral("the peer window did not connect"));
         showChat(*window);
         game = std::make_unique<PingPong>(o.total, o.pauseMs, enterInWindow(*window));
@@ -378,7 +385,7 @@ std::vector<double> pingPong(const QString &kind, const QStringList &args)
     peer.start(QCoreApplication::applicationFilePath(), peerArgs);
 
     if (!window) {
-        if (!waitFor([&] { return server.hasPendingConnections(); }, kLinkTimeoutMs))
+        if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, kLinkTimeoutMs))
             fail(QStringLiteral("the peer socket did not connect"));
         socket.reset(server.nextPendingConnection());
         game = std::make_unique<PingPong>(o.total, o.pauseMs, writeOnSocket(*socket));

@@ -24,6 +24,7 @@ LONG_LINE_BYTES = 8 * 1024 * 1024
 FLOOD_MARKER = "<Bench>end of the flood\r\n"
 LONG_LINE_MARKER = "#end#"
 RUN_TIMEOUT_S = 300
+STARTS_PER_ROUND = 3
 
 
 def log(*parts):
@@ -155,13 +156,17 @@ class Bench:
         return os.path.join(self.build, "bench", name)
 
     def start_and_exit(self):
-        values = {}
-        for who, program in (("chat", self.program("kelvanto-chat")), ("bare", self.bench("kelvanto-bench-bare"))):
-            v = key_values([self.bench("kelvanto-bench-frame"), "--", program], self.env)
-            values[who + "_first_frame_ms"] = v["first_frame_ms"]
-            values[who + "_exit_ms"] = v["exit_ms"]
-            values[who + "_peak_rss_kb"] = v["peak_rss_kb"]
-        return values
+        """Each program started STARTS_PER_ROUND times, in turns; the medians."""
+        starts = []
+        for _ in range(STARTS_PER_ROUND):
+            values = {}
+            for who, program in (("chat", self.program("kelvanto-chat")),
+                                 ("bare", self.bench("kelvanto-bench-bare"))):
+                v = key_values([self.bench("kelvanto-bench-frame"), "--", program], self.env)
+                for key in ("first_frame_ms", "exit_ms", "peak_rss_kb"):
+                    values[who + "_" + key] = v[key]
+            starts.append(values)
+        return {key: statistics.median(v[key] for v in starts) for key in starts[0]}
 
     def chat_flood(self, path, marker, stall=False):
         command = [self.bench("kelvanto-bench-chat"), "flood", "--data", path, "--marker", marker]
