@@ -222,7 +222,8 @@ def measure(name, step, runs):
 # ---- the table --------------------------------------------------------------
 
 def row(figure, value, baseline, ratio, target, met):
-    return (figure, value, baseline, ratio, target, "yes" if met else "NO")
+    """One line of the table; met is None for a row with no target."""
+    return (figure, value, baseline, ratio, target, "-" if met is None else "yes" if met else "NO")
 
 
 def table(m, runs):
@@ -241,7 +242,7 @@ def table(m, runs):
     rows.append(row("64 MiB of chat lines from nc into the log (vs xterm)", "%.0f ms" % f["chat_ms"],
                     "%.0f ms" % f["xterm_ms"], "%.1fx faster" % faster, ">= 5x faster", faster >= 5))
     rows.append(row("  the same into /dev/null (the limit)", "%.0f ms" % f["chat_ms"], "%.0f ms" % f["null_ms"],
-                    "%.0fx slower" % (f["chat_ms"] / f["null_ms"]), "-", True))
+                    "%.0fx slower" % (f["chat_ms"] / f["null_ms"]), "-", None))
     rows.append(row("longest event-loop stall in that flood (vs idle noise)", "%.1f ms" % f["max_stall_ms"],
                     "%.2f ms" % f["idle_max_stall_ms"], "-", "<= 50 ms", f["max_stall_ms"] <= 50))
     vs("8 MiB with no line break (vs 80-character lines)", "ms", l["unbroken_ms"], l["lined_ms"], 2.0, "%.0f")
