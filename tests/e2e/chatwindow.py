@@ -193,7 +193,7 @@ class ChatWindow:
         wait_until(self.is_active, f"the {self.label} window to be active")
 
     def click_at(self, x, y):
-        self.desktop.xdotool("mousemove", "--sync", x, y)
+        self.desktop.move_pointer(x, y)
         self.desktop.xdotool("click", "1")
 
     def click(self, name):
@@ -289,7 +289,7 @@ class ChatWindow:
     def screenshot(self, path):
         """The window on screen with its frame, the pointer out of the way."""
         self.activate()
-        self.desktop.xdotool("mousemove", "--sync", 0, 0)
+        self.desktop.move_pointer(0, 0)
         return self.desktop.screenshot(self.window_id, path)
 
     def stop(self):

@@ -30,7 +30,8 @@ REQUIRED_TOOLS = {
     "xdotool": "xdotool",
     "xprop": "x11-utils",
     "xwininfo": "x11-utils",
-    "dbus-daemon": "dbus-bin",
+    "dbus-daemon": "dbus-x11",
+    "dbus-send": "dbus-x11",
     "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
     "/usr/libexec/at-spi2-registryd": "at-spi2-core",
     "/usr/bin/import": "imagemagick",
@@ -184,6 +185,13 @@ class Desktop:
 
     def xdotool(self, *args):
         return self.run(["xdotool", *map(str, args)]).stdout
+
+    def move_pointer(self, x, y):
+        """Moves the mouse pointer and waits until it is there."""
+        where = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        # xdotool's --sync waits long for a move that is no move at all.
+        if (int(where["X"]), int(where["Y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
 
     def screenshot(self, window_id, path):
         """Saves what the screen shows of one window, its frame included."""

@@ -1,10 +1,45 @@
 """Peers that we did not write: OpenBSD netcat, its bytes kept exactly."""
 
+import os
 import socket
 import subprocess
 import threading
 
 from polling import wait_until
+
+
+# TCP states as /proc/net/tcp gives them.
+LISTEN, CLOSE_WAIT, LAST_ACK, CLOSE = "0A", "08", "09", "07"
+
+
+def _tcp_rows():
+    """The fields of each TCP socket's row, IPv4 and IPv6."""
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        try:
+            with open(table) as rows:
+                next(rows)
+                for row in rows:
+                    yield row.split()
+        except FileNotFoundError:
+            continue
+
+
+def _tcp_states():
+    """Socket inode -> TCP state."""
+    return {fields[9]: fields[3] for fields in _tcp_rows()}
+
+
+def _socket_inodes(pid):
+    inodes = set()
+    fd_dir = f"/proc/{pid}/fd"
+    try:
+        for fd in os.listdir(fd_dir):
+            target = os.readlink(os.path.join(fd_dir, fd))
+            if target.startswith("socket:["):
+                inodes.add(target[8:-1])
+    except OSError:
+        pass
+    return inodes
 
 
 def free_tcp_port():
@@ -16,17 +51,7 @@ def free_tcp_port():
 
 def is_listening(port):
     """Whether something listens on the TCP port, IPv4 or IPv6."""
-    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
-        try:
-            with open(table) as rows:
-                next(rows)
-                for row in rows:
-                    fields = row.split()
-                    if fields[3] == "0A" and int(fields[1].rsplit(":", 1)[1], 16) == port:
-                        return True
-        except FileNotFoundError:
-            continue
-    return False
+    return any(fields[3] == LISTEN and int(fields[1].rsplit(":", 1)[1], 16) == port for fields in _tcp_rows())
 
 
 class Netcat:
@@ -93,7 +118,16 @@ class Netcat:
 
     def wait_for_peer_close(self, timeout=30):
         """Waits until the other side has closed the connection."""
-        wait_until(lambda: self._ended, "nc to see the connection closed", timeout=timeout)
+        wait_until(self._peer_closed, "nc to see the connection closed", timeout=timeout)
+
+    def _peer_closed(self):
+        # nc ends its output at the peer's close only once its own input has
+        # ended too; the socket tells it at once: the peer's FIN has come.
+        if self._ended or self.process.poll() is not None:
+            return True
+        sockets = _socket_inodes(self.process.pid)
+        states = [state for inode, state in _tcp_states().items() if inode in sockets]
+        return not states or all(state in (CLOSE_WAIT, LAST_ACK, CLOSE) for state in states)
 
     def stop(self):
         if self.process.poll() is None:

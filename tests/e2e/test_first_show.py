@@ -61,12 +61,12 @@ class FirstShowTest(DesktopTestCase):
         # Alt with the right button dragged resizes it.
         title_x, title_y = frame_x + frame_width // 3, frame_y + top // 2
         self.window.activate()
-        self.desktop.xdotool("mousemove", "--sync", title_x, title_y)
+        self.desktop.move_pointer(title_x, title_y)
         self.desktop.xdotool("click", "--repeat", "2", "--delay", "80", "1")
         centre_x, centre_y = frame_x + frame_width // 2, frame_y + 200
-        self.desktop.xdotool("mousemove", "--sync", centre_x, centre_y)
+        self.desktop.move_pointer(centre_x, centre_y)
         self.desktop.xdotool("keydown", "alt", "mousedown", "3")
-        self.desktop.xdotool("mousemove", "--sync", centre_x + 150, centre_y + 150)
+        self.desktop.move_pointer(centre_x + 150, centre_y + 150)
         self.desktop.xdotool("mouseup", "3", "keyup", "alt")
         # The window manager takes requests in order: once the move below is
         # done, so are the gestures above.
