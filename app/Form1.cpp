@@ -254,6 +254,8 @@ void Form1::buildEmoticonMenu()
     // A top-level menu that is never on a menu bar: it shows only as a pop-up.
     mnuList = new QMenu(QStringLiteral("mnuList"), this);
     mnuList->setObjectName(QStringLiteral("mnuList"));
+    // A pop-up is a window of its own and takes no font from this one.
+    mnuList->setFont(controlFont());
     const char *names[] = {"s1", "s2", "s3", "s4", "s5", "s6"};
     const QString captions[] = {tr("Smile"), tr("Frown"), tr("Laughing"), tr("Yelling"), tr("Confused"), tr("Cool")};
     QAction **entries[] = {&s1, &s2, &s3, &s4, &s5, &s6};
