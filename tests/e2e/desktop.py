@@ -69,13 +69,14 @@ class Desktop:
         self._processes = []
         self._log_files = []
         self.display = None
+        self.runtime_dir = None
 
     # ---- starting ----
 
     def start(self):
         _libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
-        self.runtime_dir = tempfile.mkdtemp(prefix="runtime-", dir=self.work_dir)
-        os.chmod(self.runtime_dir, 0o700)
+        # Sockets live here: a short path, since a socket's path is short.
+        self.runtime_dir = tempfile.mkdtemp(prefix="kelvanto-e2e-")
         base = {key: value for key, value in os.environ.items()
                 if not key.startswith(("QT_", "DBUS_", "AT_SPI", "XDG_", "WAYLAND", "DISPLAY", "XAUTHORITY"))}
         base["XDG_RUNTIME_DIR"] = self.runtime_dir
@@ -271,6 +272,9 @@ class Desktop:
         for log in self._log_files:
             log.close()
         self._processes.clear()
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+            self.runtime_dir = None
 
 
 def _descendants(root):

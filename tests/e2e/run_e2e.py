@@ -14,9 +14,9 @@ Debian packages to install when a tool is missing.
 
 import argparse
 import os
+import shutil
 import signal
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -103,7 +103,10 @@ def main():
         signal.signal(signum, _stop_on_signal)
 
     os.makedirs(args.output, exist_ok=True)
-    work_dir = tempfile.mkdtemp(prefix="run-" + "-".join(args.modules) + "-", dir=args.output)
+    # The logs of the last run only.
+    work_dir = os.path.join(args.output, "run-" + "-".join(args.modules))
+    shutil.rmtree(work_dir, ignore_errors=True)
+    os.makedirs(work_dir)
     desktop = desktop_module.Desktop(work_dir)
     watchdog = _watchdog(args.time_limit, desktop)
     started = time.monotonic()
