@@ -14,6 +14,8 @@
 #include <QTabBar>
 #include <QTextDocument>
 
+#include <limits>
+
 #include "app/ChatLog.h"
 #include "app/EntryLine.h"
 #include "app/PictureBox.h"
@@ -77,6 +79,8 @@ QLineEdit *makeTextBox(QLineEdit *box, const char *name, const QString &text,
                        const QString &accessibleName, const QRect &geometry)
 {
     place(box, name, geometry);
+    // No length limit of the program's own: nothing typed or pasted is cut.
+    box->setMaxLength(std::numeric_limits<int>::max());
     box->setText(text);
     box->setAccessibleName(accessibleName);
     return box;

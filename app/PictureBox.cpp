@@ -1,6 +1,7 @@
 #include "app/PictureBox.h"
 
 #include <QAccessibleWidget>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -49,7 +50,8 @@ PictureBox::PictureBox(const QString &resource, QWidget *parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(factoryInstalled);
-    setPixmap(QPixmap(resource));
+    // Naming the format spares the reader from asking every image plugin.
+    setPixmap(QPixmap(resource, QFileInfo(resource).suffix().toLatin1().constData()));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setScaledContents(false);
 }

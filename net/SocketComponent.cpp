@@ -111,15 +111,17 @@ QString SocketComponent::LocalIP()
 quint16 SocketComponent::portFromText(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.size() > 5)
+    if (trimmed.isEmpty())
         return 0;
     int port = 0;
     for (QChar c : trimmed) {
         if (c < u'0' || c > u'9')
             return 0;
         port = port * 10 + (c.unicode() - u'0');
+        if (port > 65535) // leading zeros may make the text as long as it likes
+            return 0;
     }
-    return port >= 1 && port <= 65535 ? quint16(port) : 0;
+    return port >= 1 ? quint16(port) : 0;
 }
 
 void SocketComponent::setKeepAlive(const KeepAlive &timings) { g_keepAlive = timings; }

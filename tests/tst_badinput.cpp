@@ -76,6 +76,7 @@ private slots:
             QTest::addRow("listen port \"%s\"", qPrintable(port)) << Listen << QString() << port << NoPortNumber;
         QTest::newRow("listen port with blanks around") << Listen << QString() << u" %1 "_s << Listens;
         QTest::newRow("listen port") << Listen << QString() << u"%1"_s << Listens;
+        QTest::newRow("listen port with leading zeros") << Listen << QString() << u"000%1"_s << Listens;
 
         QTest::newRow("empty address") << Connect << QString() << u"%1"_s << NoAddress;
         QTest::newRow("address of blanks") << Connect << u"   "_s << u"%1"_s << KeepsConnecting;
@@ -176,6 +177,7 @@ private slots:
         QTest::newRow("line breaks") << u"A\r\nB"_s << u"one\rtwo\nthree\r\n"_s;
         QTest::newRow("nul") << textOf(u"N\0l") << textOf(u"x\0y\0");
         QTest::newRow("10,000 characters") << QString(10000, u'n') << longBody;
+        QTest::newRow("past a line box's usual limit") << u"Guest"_s << longBody.repeated(5);
         QTest::newRow("right-to-left and combining")
             << u"\u05e9\u05dc\u05d5\u05dd"_s << u"\u0645\u0631\u062d\u0628\u0627 e\u0301\u0302 \u202eabc\u202c"_s;
         QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600") << QString::fromUcs4(U"\U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467");
