@@ -95,21 +95,20 @@ class FirstShowTest(DesktopTestCase):
         for disabled in ("Frame3", "Label3", "Text2"):
             self.assertNotIn("enabled", w.states(disabled), disabled)
         self.assertEqual((w.text("Text1"), w.text("Text2"), w.text("Text3")), ("1234", "1234", "Guest"))
-        self.assertEqual(w.text("Text4"), self._own_address_as_the_program_finds_it(w.text("Text4")))
+        self.assert_own_address(w.text("Text4"))
         roles = {accessible.getRoleName() for accessible in walk(w.form)}
         self.assertNotIn("menu bar", roles)
         self.assertEqual(w.text("Text5"), "")
 
-    def _own_address_as_the_program_finds_it(self, shown):
-        address = ipaddress.ip_address(shown)
-        self.assertEqual(address.version, 4)
+    def assert_own_address(self, shown):
+        """An IPv4 address of this machine, loopback only when it has no other."""
+        self.assertEqual(ipaddress.ip_address(shown).version, 4)
         addresses = subprocess.run(["hostname", "-I"], capture_output=True, text=True).stdout.split()
         own = {a for a in addresses if ipaddress.ip_address(a).version == 4}
         if own:
             self.assertIn(shown, own, "the machine's own address, not loopback")
         else:
             self.assertEqual(shown, "127.0.0.1")
-        return shown
 
     def test_tabs_switch_the_panels_and_keep_the_status_line(self):
         w = self.window
