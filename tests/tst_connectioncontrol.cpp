@@ -31,13 +31,6 @@ const QString Closed = u"Connection Closed"_s;
 enum Side { Server, Client };
 enum Command { ListenButton, ConnectButton, CloseButton, ClosePicture };
 
-// Sends a typed line by Enter, as the user does on the Chat tab.
-void sendLine(Form1 &window, const QString &text)
-{
-    showTab(window, 1);
-    typeInto(window.Text6, text);
-    QTest::keyClick(window.Text6, Qt::Key_Return);
-}
 
 // A client socket of the system's own, used where the test must act before
 // the window's event loop sees anything: connect, send and close all return

@@ -49,26 +49,6 @@ OpenFiles openFiles()
     return files;
 }
 
-// A figure of /proc/self/status in kB, such as VmRSS.
-qint64 statusKb(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void sendLine(Form1 &window, const QString &text)
-{
-    showTab(window, 1);
-    typeInto(window.Text6, text);
-    QTest::keyClick(window.Text6, Qt::Key_Return);
-}
-
 // Links window and a raw peer, the window on the given side.
 bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer)
 {

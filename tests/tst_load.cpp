@@ -21,18 +21,6 @@ namespace {
 
 constexpr int kWait = 60000;
 
-// A figure of /proc/self/status in kB, such as VmHWM (the peak resident size).
-qint64 statusKb(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 // Measures how long the event loop goes without turning: a timer that should
 // fire every few milliseconds notes the longest gap between two firings.

@@ -104,12 +104,6 @@ bool link(Form1 &window, Side side, PeerProgram &peer, Program program)
     return QTest::qWaitFor([&] { return window.Label7->text() == u"Connected"_s; }, kWait);
 }
 
-void sendLine(Form1 &window, const QString &text)
-{
-    showTab(window, 1);
-    typeInto(window.Text6, text);
-    QTest::keyClick(window.Text6, Qt::Key_Return);
-}
 
 } // namespace
 

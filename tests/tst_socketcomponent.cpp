@@ -41,7 +41,7 @@ public:
     {
         adopt(new QTcpSocket);
         socket->connectToHost(host, port);
-        QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState
+        (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState
                                      || socket->state() == QAbstractSocket::UnconnectedState; },
                         kWait);
         return socket->state() == QAbstractSocket::ConnectedState;
@@ -161,7 +161,7 @@ bool refusesConnections(quint16 port)
 {
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
-    QTest::qWaitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState
+    (void)QTest::qWaitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState
                                  || probe.state() == QAbstractSocket::ConnectedState; },
                     kWait);
     return probe.error() == QAbstractSocket::ConnectionRefusedError;

@@ -1,5 +1,6 @@
 #include "support/ChatTesting.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include "app/PictureBox.h"
 #include "app/TabStrip.h"
+#include "app/EntryLine.h"
 #include "net/SocketComponent.h"
 
 namespace ChatTesting {
@@ -76,7 +78,8 @@ AnsweredBox answerMessageBox(Form1 &window, int timeoutMs)
     answer.systemModal = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
-    QTest::qWaitFor([&] { return box.isNull(); }, timeoutMs); // closed and gone
+    if (!QTest::qWaitFor([&] { return box.isNull(); }, timeoutMs)) // closed and gone
+        qWarning("the message box did not close");
     return answer;
 }
 
@@ -101,6 +104,25 @@ void showTab(Form1 &window, int index)
 {
     QTabBar *tabs = window.SSTab1->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+}
+
+void sendLine(Form1 &window, const QString &text)
+{
+    showTab(window, 1);
+    typeInto(window.Text6, text);
+    QTest::keyClick(window.Text6, Qt::Key_Return);
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
 void listenThroughControls(Form1 &window, const QString &portText)
@@ -173,7 +195,7 @@ bool RawPeer::connectTo(quint16 port, int timeoutMs)
 {
     adopt(new QTcpSocket);
     socket->connectToHost(QHostAddress::LocalHost, port);
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] { // the state tells which way it ended
         const auto state = socket->state();
         return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
     }, timeoutMs);

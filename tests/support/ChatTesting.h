@@ -55,6 +55,13 @@ struct LinkedWindows {
 // Brings a tab of the window's tab strip to the front with a click on it.
 void showTab(Form1 &window, int index);
 
+// Sends a typed line by Enter, as the user does on the Chat tab.
+void sendLine(Form1 &window, const QString &text);
+
+// A figure of /proc/self/status in kB, such as VmRSS or VmHWM (the peak
+// resident size); -1 when it cannot be read.
+qint64 statusKb(const char *field);
+
 // What the user does to listen: Server role, the listen port typed, Listen.
 void listenThroughControls(Form1 &window, const QString &portText);
 
