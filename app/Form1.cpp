@@ -193,7 +193,7 @@ void Form1::buildChatPanel()
 {
     Frame4 = makeFrame(this, "Frame4", tr("Chat"), twips(120, 360, 4575, 5772));
 
-    Text7 = makeTextBox(new QLineEdit(Frame4), "Text7", tr("USER"), QString(), twips(2640, 5760, 1812, 336));
+    Text7 = makeTextBox(new QLineEdit(Frame4), "Text7", tr("USER"), tr("Echo name"), twips(2640, 5760, 1812, 336));
     Text7->setFont(QFont()); // no font of its own: it is never shown
     QPalette red = Text7->palette();
     red.setColor(QPalette::Text, QColor(255, 0, 0));

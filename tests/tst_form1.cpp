@@ -571,6 +571,7 @@ private slots:
         row("Image2", "Send text to chat");
         row("Image3", "Close connection");
         row("Image4", "Emoticons");
+        row("Text7", "Echo name"); // never shown, but in the tree: not named after its panel
         // Captioned controls: their caption without the "&".
         row("Command1", "Listen");
         row("Command2", "Connect");
