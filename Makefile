@@ -8,7 +8,7 @@ JOBS       ?= 2
 
 # Debian packages, by what needs them.
 DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev libxcb1-dev fonts-liberation
-DEPS_TEST  := netcat-openbsd socat xvfb xauth openbox xdotool x11-utils dbus-x11 \
+DEPS_TEST  := netcat-openbsd socat xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus-x11 \
               at-spi2-core python3-pyatspi imagemagick desktop-file-utils appstream
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
 DEPS_PACKAGE := dpkg-dev file

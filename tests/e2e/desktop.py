@@ -28,6 +28,7 @@ REQUIRED_TOOLS = {
     "Xvfb": "xvfb",
     "openbox": "openbox",
     "xdotool": "xdotool",
+    "xmodmap": "x11-xserver-utils",
     "xprop": "x11-utils",
     "xwininfo": "x11-utils",
     "dbus-daemon": "dbus-x11",
@@ -83,6 +84,7 @@ class Desktop:
         base["HOME"] = os.environ.get("HOME", self.work_dir)
         self.env = base
         self._start_x_server()
+        self._map_extra_letters()
         self._start_session_bus()
         self._start_window_manager()
         self._start_accessibility_bus()
@@ -128,6 +130,26 @@ class Desktop:
         self.env["DISPLAY"] = self.display
         wait_until(lambda: self.run(["xprop", "-root", "-len", "1"], check=False).returncode == 0,
                    "the X server to answer")
+
+    # Letters the tests type that the server's US keyboard lacks. Put on spare
+    # keys before anything runs, as a user's own layout would have them:
+    # otherwise xdotool maps each one on the fly, and the first key press
+    # after such a change of the map is sometimes lost.
+    EXTRA_LETTERS = [("udiaeresis", "Udiaeresis"), ("odiaeresis", "Odiaeresis"),
+                     ("adiaeresis", "Adiaeresis"), ("ssharp", "ssharp"),
+                     ("ccedilla", "Ccedilla"), ("eacute", "Eacute"), ("egrave", "Egrave")]
+
+    def _map_extra_letters(self):
+        table = self.run(["xmodmap", "-pke"]).stdout
+        spare = [int(line.split()[1]) for line in table.splitlines()
+                 if line.startswith("keycode") and line.split("=", 1)[1].strip() == ""]
+        spare = [code for code in spare if code > 8][-len(self.EXTRA_LETTERS):]
+        if len(spare) < len(self.EXTRA_LETTERS):
+            raise RuntimeError("the X server's keyboard map has no spare keys for the extra letters")
+        expressions = []
+        for code, (lower, upper) in zip(spare, self.EXTRA_LETTERS):
+            expressions += ["-e", f"keycode {code} = {lower} {upper}"]
+        self.run(["xmodmap", *expressions])
 
     def _start_session_bus(self):
         self.session_bus = self.spawn(
