@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kWait = 20000;
 
-enum Side { Server, Client };
 enum Way { EnterKey, KeypadEnterKey, SendPicture, Smile, Frown, Laughing, Yelling, Confused, Cool };
 enum Situation { NothingDone, Listening, Connecting, Refused, PeerClosed, UserClosed };
 
@@ -62,21 +61,14 @@ void typeLine(Form1 &window, const QString &text)
 
 // The window links with a peer of the test's own; the greeting, if any, is
 // taken off what the peer received.
-bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer)
+bool linkAndTakeGreeting(Form1 &window, Side side, RawPeer &peer)
 {
-    if (side == Server) {
-        const quint16 port = freeTcpPort();
-        listenThroughControls(window, QString::number(port));
-        return peer.connectTo(port, kWait)
-            && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kWait);
-    }
-    const quint16 port = peer.listen();
-    connectThroughControls(window, u"127.0.0.1"_s, QString::number(port));
-    if (!peer.waitForClient(kWait)
-        || !QTest::qWaitFor([&] { return peer.received == "USER"; }, kWait))
+    if (!linkWithRawPeer(window, side, peer, kWait))
+        return false;
+    if (side == Client && !QTest::qWaitFor([&] { return peer.received == "USER"; }, kWait))
         return false;
     peer.received.clear();
-    return window.Label7->text() == u"Connected"_s;
+    return true;
 }
 
 // The caret stands at the end of the log's text.
@@ -93,7 +85,6 @@ QString shownLog(Form1 &window)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Side)
 Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(Situation)
 
@@ -179,7 +170,7 @@ private slots:
         QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
         typeInto(window->Text3, screenName);
         RawPeer peer;
-        QVERIFY(linkWithRawPeer(*window, side, peer));
+        QVERIFY(linkAndTakeGreeting(*window, side, peer));
 
         typeLine(*window, typed);
         QVERIFY(send(*window, way));
@@ -238,12 +229,12 @@ private slots:
         auto window = openWindow();
         RawPeer first;
         typeInto(window->Text3, u"Ann"_s);
-        QVERIFY(linkWithRawPeer(*window, Client, first));
+        QVERIFY(linkAndTakeGreeting(*window, Client, first));
         click(window->Command3);
         typeInto(window->Text3, u"Bob"_s);
 
         RawPeer second;
-        QVERIFY(linkWithRawPeer(*window, Server, second));
+        QVERIFY(linkAndTakeGreeting(*window, Server, second));
         typeLine(*window, u"hi"_s);
         QVERIFY(send(*window, SendPicture));
         QTRY_COMPARE_WITH_TIMEOUT(second.received, QByteArray("<Bob>hi\r\n"), kWait);
@@ -254,7 +245,7 @@ private slots:
     {
         auto window = openWindow();
         RawPeer peer;
-        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        QVERIFY(linkAndTakeGreeting(*window, Server, peer));
         typeLine(*window, u"keep me"_s);
         QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
 
@@ -314,7 +305,7 @@ private slots:
         QFETCH(QString, entryAfter);
         auto window = openWindow();
         RawPeer peer;
-        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        QVERIFY(linkAndTakeGreeting(*window, Server, peer));
         typeLine(*window, u"hello"_s);
 
         QTest::keyClick(window->Text6, Qt::Key(key));
@@ -359,7 +350,7 @@ private slots:
         QFETCH(QString, shown);
         auto window = openWindow();
         RawPeer peer;
-        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        QVERIFY(linkAndTakeGreeting(*window, Server, peer));
         showTab(*window, 1);
 
         for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -374,7 +365,7 @@ private slots:
     {
         auto window = openWindow();
         RawPeer peer;
-        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        QVERIFY(linkAndTakeGreeting(*window, Server, peer));
         peer.send("<Bob>hel");
         QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), u"<Bob>hel"_s, kWait);
 
@@ -436,7 +427,7 @@ private slots:
     {
         auto window = openWindow();
         RawPeer peer;
-        QVERIFY(linkWithRawPeer(*window, Server, peer));
+        QVERIFY(linkAndTakeGreeting(*window, Server, peer));
         showTab(*window, 1);
         QByteArray many;
         for (int i = 0; i < 200; ++i)
@@ -505,13 +496,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!window->Label7->toolTip().isEmpty(), kWait);
             break;
         case PeerClosed:
-            QVERIFY(linkWithRawPeer(*window, Client, peer));
+            QVERIFY(linkAndTakeGreeting(*window, Client, peer));
             peer.send("bye\r\n");
             peer.socket->disconnectFromHost();
             QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connection Closed"_s, kWait);
             break;
         case UserClosed:
-            QVERIFY(linkWithRawPeer(*window, Client, peer));
+            QVERIFY(linkAndTakeGreeting(*window, Client, peer));
             click(window->Command3);
             break;
         }

@@ -28,7 +28,6 @@ const QString Connecting = u"Connecting"_s;
 const QString Connected = u"Connected"_s;
 const QString Closed = u"Connection Closed"_s;
 
-enum Side { Server, Client };
 enum Command { ListenButton, ConnectButton, CloseButton, ClosePicture };
 
 
@@ -65,7 +64,6 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Side)
 Q_DECLARE_METATYPE(Command)
 
 // The Listen, Connect and Close buttons, the close picture, and what the

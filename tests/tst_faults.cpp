@@ -27,7 +27,6 @@ namespace {
 constexpr int kWait = 30000;
 const QString Closed = u"Connection Closed"_s;
 
-enum Side { Server, Client };
 enum Command { ListenButton, ConnectButton };
 enum Failure { Refused, PortInUse, HostNotFound, PeerReset };
 
@@ -47,20 +46,6 @@ OpenFiles openFiles()
             ++files.sockets;
     }
     return files;
-}
-
-// Links window and a raw peer, the window on the given side.
-bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer)
-{
-    if (side == Server) {
-        const quint16 port = freeTcpPort();
-        listenThroughControls(window, QString::number(port));
-        return peer.connectTo(port, kWait)
-            && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kWait);
-    }
-    connectThroughControls(window, u"127.0.0.1"_s, QString::number(peer.listen()));
-    return peer.waitForClient(kWait)
-        && QTest::qWaitFor([&] { return window.Label7->text() == QLatin1String("Connected"); }, kWait);
 }
 
 // Drops the connection with a reset instead of a close.
@@ -200,7 +185,6 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Side)
 Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Failure)
 

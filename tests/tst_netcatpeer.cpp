@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kWait = 20000;
 
-enum Side { Server, Client };
 enum Program { Netcat, NetcatCrLf, Socat };
 enum Ending { Killed, EndOfInput };
 
@@ -107,7 +106,6 @@ bool link(Form1 &window, Side side, PeerProgram &peer, Program program)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Side)
 Q_DECLARE_METATYPE(Program)
 Q_DECLARE_METATYPE(Ending)
 

@@ -219,4 +219,17 @@ void RawPeer::adopt(QTcpSocket *connection)
         received += connection->readAll();
 }
 
+bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer, int timeoutMs)
+{
+    if (side == Server) {
+        const quint16 port = freeTcpPort();
+        listenThroughControls(window, QString::number(port));
+        return peer.connectTo(port, timeoutMs)
+            && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, timeoutMs);
+    }
+    connectThroughControls(window, QStringLiteral("127.0.0.1"), QString::number(peer.listen()));
+    return peer.waitForClient(timeoutMs)
+        && QTest::qWaitFor([&] { return window.Label7->text() == QLatin1String("Connected"); }, timeoutMs);
+}
+
 } // namespace ChatTesting

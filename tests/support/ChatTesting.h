@@ -101,4 +101,14 @@ private:
     void adopt(QTcpSocket *connection);
 };
 
+// Which end of the connection the window under test is.
+enum Side { Server, Client };
+
+// Links window with a peer of the test's own, the window on the given side,
+// through the window's controls; waits until the window is connected (and,
+// as client, shows "Connected").
+bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer, int timeoutMs = 60000);
+
 } // namespace ChatTesting
+
+Q_DECLARE_METATYPE(ChatTesting::Side)
