@@ -1,6 +1,5 @@
 #include "app/ChatLog.h"
 
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -13,28 +12,34 @@ constexpr qsizetype kKeptAfterDrop = ChatLog::MaxLength - ChatLog::MaxLength / 4
 // lines removed, and a quarter of the cap at once would hold up the window.
 constexpr qsizetype kShownKeptAfterDrop = ChatLog::MaxLength - ChatLog::MaxLength / 64;
 
+// Characters that the text box would not show as themselves: control
+// characters, and those the document keeps for its own structure.
+bool isShownAsItself(char16_t u)
+{
+    return (u >= 0x20 || u == u'\t') && u != 0x7F && u != 0xFDD0 && u != 0xFDD1
+        && u != QChar::ObjectReplacementCharacter;
+}
+
 // A character that is shown as itself and takes one place on its line; the
-// others (line ends, control characters, halves of surrogate pairs) are
+// others (line ends, the characters above, halves of surrogate pairs) are
 // looked at one by one.
 bool isPlainCharacter(char16_t u)
 {
-    return (u >= 0x20 || u == u'\t') && u != 0x7F && u != QChar::LineSeparator
-        && u != QChar::ParagraphSeparator && u != 0xFDD0 && u != 0xFDD1
-        && u != QChar::ObjectReplacementCharacter && !QChar::isSurrogate(u);
+    return isShownAsItself(u) && u != QChar::LineSeparator && u != QChar::ParagraphSeparator
+        && !QChar::isSurrogate(u);
 }
 
-// The character shown for one that the text box would not show as itself.
+// The character shown in place of one that is not shown as itself.
 QChar shownCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 0x20 && u != u'\t')
+    if (isShownAsItself(u))
+        return c;
+    if (u < 0x20)
         return QChar(char16_t(0x2400 + u)); // control pictures: NUL shows as ␀
     if (u == 0x7F)
         return QChar(char16_t(0x2421));
-    // The document keeps these for its own structure.
-    if (u == 0xFDD0 || u == 0xFDD1 || u == QChar::ObjectReplacementCharacter)
-        return QChar(QChar::ReplacementCharacter);
-    return c;
+    return QChar(QChar::ReplacementCharacter);
 }
 
 } // namespace

@@ -62,6 +62,26 @@ private:
     int m_fd = -1;
 };
 
+// Port texts that are no port number, for the listen and the connect port.
+void noPortNumberRows()
+{
+    QTest::addColumn<QString>("portText");
+
+    QTest::newRow("letters") << u"abc"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks only") << u"   "_s;
+    QTest::newRow("zero") << u"0"_s;
+    QTest::newRow("past 65535") << u"65536"_s;
+    QTest::newRow("far past 65535") << u"99999999999"_s;
+    QTest::newRow("past 32 bits") << u"4294967297"_s;
+    QTest::newRow("negative") << u"-1"_s;
+    QTest::newRow("plus sign") << u"+80"_s;
+    QTest::newRow("fraction") << u"80.5"_s;
+    QTest::newRow("digits then letters") << u"12ab"_s;
+    QTest::newRow("blank inside") << u"12 34"_s;
+    QTest::newRow("markup") << u"<b>1</b>"_s;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -436,22 +456,7 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
-    void shouldKeepConnectingWhenConnectPortIsNoNumber_data()
-    {
-        QTest::addColumn<QString>("portText");
-
-        QTest::newRow("letters") << u"abc"_s;
-        QTest::newRow("empty") << QString();
-        QTest::newRow("blanks only") << u"   "_s;
-        QTest::newRow("zero") << u"0"_s;
-        QTest::newRow("past 65535") << u"65536"_s;
-        QTest::newRow("far past 65535") << u"99999999999"_s;
-        QTest::newRow("negative") << u"-1"_s;
-        QTest::newRow("plus sign") << u"+80"_s;
-        QTest::newRow("digits then letters") << u"12ab"_s;
-        QTest::newRow("blank inside") << u"12 34"_s;
-        QTest::newRow("markup") << u"<b>1</b>"_s;
-    }
+    void shouldKeepConnectingWhenConnectPortIsNoNumber_data() { noPortNumberRows(); }
 
     void shouldKeepConnectingWhenConnectPortIsNoNumber()
     {
@@ -482,22 +487,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), Closed, kWait);
     }
 
-    void shouldRefuseListenPortThatIsNoNumber_data()
-    {
-        QTest::addColumn<QString>("portText");
-
-        QTest::newRow("letters") << u"abc"_s;
-        QTest::newRow("empty") << QString();
-        QTest::newRow("blanks only") << u"  "_s;
-        QTest::newRow("zero") << u"0"_s;
-        QTest::newRow("past 65535") << u"65536"_s;
-        QTest::newRow("far past 65535") << u"4294967297"_s;
-        QTest::newRow("negative") << u"-80"_s;
-        QTest::newRow("plus sign") << u"+80"_s;
-        QTest::newRow("fraction") << u"80.5"_s;
-        QTest::newRow("blank inside") << u"12 34"_s;
-        QTest::newRow("markup") << u"<b>1</b>"_s;
-    }
+    void shouldRefuseListenPortThatIsNoNumber_data() { noPortNumberRows(); }
 
     void shouldRefuseListenPortThatIsNoNumber()
     {
