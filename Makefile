@@ -5,6 +5,8 @@
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= 2
+# Extra CMake settings; CI passes -DKELVANTO_WERROR=ON so a new warning fails it.
+CMAKE_FLAGS ?=
 
 # Debian packages, by what needs them.
 DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev libxcb1-dev fonts-liberation
@@ -35,7 +37,7 @@ deps:
 	$(call install_missing,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_SANITIZE) $(DEPS_PACKAGE))
 
 $(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: deps-build $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -49,7 +51,7 @@ test: deps build
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVANTO_SANITIZE=ON \
-	    -DCMAKE_CXX_COMPILER=clang++-14
+	    -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)

@@ -22,8 +22,8 @@
 #include "app/TabStrip.h"
 #include "app/TaskbarHint.h"
 #include "app/WindowControl.h"
-#include "chat/ChatExchange.h"
-#include "net/ConnectionControl.h"
+#include "app/ChatExchange.h"
+#include "app/ConnectionControl.h"
 #include "net/SocketComponent.h"
 
 const QString Form1::Title = QStringLiteral("Kelvanto Chat");

@@ -20,32 +20,30 @@ WindowControl::WindowControl(Form1 *form)
 
 void WindowControl::onForm1Load()
 {
-    Form1 *f = m_form;
-    f->Frame4->setVisible(false);
-    f->Frame1->setVisible(true);
-    f->Text4->setText(SocketComponent::LocalIP());
-    f->Frame2->setEnabled(true);
-    f->Frame3->setEnabled(false);
-    f->Label2->setEnabled(true);
-    f->Text1->setEnabled(true);
-    f->Label3->setEnabled(false);
-    f->Text2->setEnabled(false);
-    f->Frame5->setVisible(false);
+    m_form->Frame4->setVisible(false);
+    m_form->Frame1->setVisible(true);
+    m_form->Text4->setText(SocketComponent::LocalIP());
+    m_form->Frame2->setEnabled(true);
+    m_form->Frame3->setEnabled(false);
+    m_form->Label2->setEnabled(true);
+    m_form->Text1->setEnabled(true);
+    m_form->Label3->setEnabled(false);
+    m_form->Text2->setEnabled(false);
+    m_form->Frame5->setVisible(false);
 }
 
 void WindowControl::onSSTab1Click()
 {
-    Form1 *f = m_form;
-    switch (f->SSTab1->currentIndex()) {
+    switch (m_form->SSTab1->currentIndex()) {
     case 0:
-        f->Frame1->setVisible(true);
-        f->Frame4->setVisible(false);
-        f->Frame5->setVisible(false);
+        m_form->Frame1->setVisible(true);
+        m_form->Frame4->setVisible(false);
+        m_form->Frame5->setVisible(false);
         break;
     case 1:
-        f->Frame4->setVisible(true);
-        f->Frame1->setVisible(false);
-        f->Frame5->setVisible(false);
+        m_form->Frame4->setVisible(true);
+        m_form->Frame1->setVisible(false);
+        m_form->Frame5->setVisible(false);
         break;
     default:
         break;
@@ -54,22 +52,20 @@ void WindowControl::onSSTab1Click()
 
 void WindowControl::onOption1Click()
 {
-    Form1 *f = m_form;
-    f->Frame2->setEnabled(true);
-    f->Frame3->setEnabled(false);
-    f->Label2->setEnabled(true);
-    f->Text1->setEnabled(true);
-    f->Label3->setEnabled(false);
-    f->Text2->setEnabled(false);
+    m_form->Frame2->setEnabled(true);
+    m_form->Frame3->setEnabled(false);
+    m_form->Label2->setEnabled(true);
+    m_form->Text1->setEnabled(true);
+    m_form->Label3->setEnabled(false);
+    m_form->Text2->setEnabled(false);
 }
 
 void WindowControl::onOption2Click()
 {
-    Form1 *f = m_form;
-    f->Frame2->setEnabled(false);
-    f->Frame3->setEnabled(true);
-    f->Label2->setEnabled(false);
-    f->Text1->setEnabled(false);
-    f->Text2->setEnabled(true);
-    f->Label3->setEnabled(true);
+    m_form->Frame2->setEnabled(false);
+    m_form->Frame3->setEnabled(true);
+    m_form->Label2->setEnabled(false);
+    m_form->Text1->setEnabled(false);
+    m_form->Text2->setEnabled(true);
+    m_form->Label3->setEnabled(true);
 }

@@ -20,5 +20,5 @@ private:
     void onOption1Click();
     void onOption2Click();
 
-    Form1 *m_form;
+    Form1 *const m_form;
 };

@@ -48,6 +48,10 @@
 #include "app/TabStrip.h"
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
+#include "support/ChatTesting.h"
+
+using ChatTesting::freeTcpPort;
+using ChatTesting::openWindow;
 
 namespace {
 
@@ -71,22 +75,6 @@ QString option(const QStringList &args, const QString &name, const QString &fall
 {
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-}
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// A window as its user has it: shown, started, on the Chat tab.
-std::unique_ptr<Form1> openWindow()
-{
-    auto window = std::make_unique<Form1>();
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        fail(QStringLiteral("the window was not shown"));
-    return window;
 }
 
 void showChat(Form1 &window)
@@ -331,7 +319,7 @@ int latencyPeer(const QStringList &args)
         window->Text4->setText(QStringLiteral("127.0.0.1"));
         window->Text1->setText(port);
         window->Command2->click();
-        if (!QTest::qWaitFor([&] { return window->Label7->text() == QLatin1String("Connected"); }, kLinkTimeoutMs))
+        if (!QTest::qWaitFor([&] { return window->Label7->text() == ChatTesting::Status::Connected; }, kLinkTimeoutMs))
             fail(QStringLiteral("the peer window did not connect"));
         showChat(*window);
         game = std::make_unique<PingPong>(o.total, o.pauseMs, enterInWindow(*window));

@@ -23,10 +23,9 @@ class SocketComponent : public QObject
 
 public:
     // The socket's read buffer: a peer that sends faster than the window can
-    // show is slowed down by TCP instead of filling memory. Each arrival is at
-    // most this much; a flood costs the window one repaint and one scroll per
-    // arrival, so smaller arrivals make a flood slower to show (64 KiB takes
-    // half as long again as this) while a bigger one holds the window longer.
+    // show is slowed down by TCP instead of filling memory. Its size weighs
+    // the speed of a flood against how long one arrival holds the window;
+    // bench/README.md has the figures it was chosen by.
     static constexpr qint64 ReadBufferSize = 256 * 1024;
 
     struct KeepAlive {

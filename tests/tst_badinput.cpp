@@ -114,7 +114,7 @@ private slots:
 
         switch (outcome) {
         case Listens: {
-            QCOMPARE(window->Label7->text(), u"Listening for a connection on port "_s + portText);
+            QCOMPARE(window->Label7->text(), Status::Listening + portText);
             QVERIFY(!window->Text3->isEnabled());
             RawPeer client;
             QVERIFY(client.connectTo(port, kWait));
@@ -143,18 +143,18 @@ private slots:
             break;
         }
         case Connects:
-            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connected"_s, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Connected, kWait);
             QVERIFY(window->Label7->toolTip().isEmpty());
             QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingConnections(), kWait);
             break;
         case KeepsConnecting: {
-            QCOMPARE(window->Label7->text(), u"Connecting"_s);
+            QCOMPARE(window->Label7->text(), Status::Connecting);
             QTRY_VERIFY_WITH_TIMEOUT(!window->Label7->toolTip().isEmpty(), kWait);
             const QString reason = shownToolTip(window->Label7);
             if (!portText.trimmed().isEmpty() && address == u"127.0.0.1"_s)
                 QVERIFY2(reason.contains(portText), qPrintable(reason));
             QCOMPARE(window->Label7->accessibleDescription(), u"Status: "_s + reason);
-            QCOMPARE(window->Label7->text(), u"Connecting"_s);
+            QCOMPARE(window->Label7->text(), Status::Connecting);
             QVERIFY(!window->Text3->isEnabled());
             QCOMPARE(window->Text7->text(), u"Ann"_s);
             QVERIFY(!window->Winsock1->isConnected());

@@ -411,7 +411,7 @@ private slots:
 
         showTab(*client, 0);
         click(client->Command3);
-        QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), u"Connection Closed"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), Status::Closed, kWait);
         QVERIFY(linkThroughControls(*server, *client, port));
         QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>first\r\nUSER"_s, kWait);
         QVERIFY(caretAtEnd(*server));
@@ -499,7 +499,7 @@ private slots:
             QVERIFY(linkAndTakeGreeting(*window, Client, peer));
             peer.send("bye\r\n");
             peer.socket->disconnectFromHost();
-            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connection Closed"_s, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Closed, kWait);
             break;
         case UserClosed:
             QVERIFY(linkAndTakeGreeting(*window, Client, peer));
@@ -507,7 +507,7 @@ private slots:
             break;
         }
         if (situation == Connecting)
-            QCOMPARE(window->Label7->text(), u"Connecting"_s);
+            QCOMPARE(window->Label7->text(), Status::Connecting);
         const QString log = window->Text5->text();
 
         typeLine(*window, u"keep me"_s);
@@ -522,7 +522,7 @@ private slots:
         if (situation == Connecting) {
             // Once connected, the kept line is the first thing after the greeting.
             QVERIFY(peer.waitForClient(kWait));
-            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connected"_s, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Connected, kWait);
             QVERIFY(send(*window, EnterKey));
             QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("USER<Guest>keep me\r\n"), kWait);
         } else if (peer.socket) {

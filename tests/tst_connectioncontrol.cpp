@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/ChatLog.h"
@@ -17,16 +16,12 @@
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;
+using namespace ChatTesting::Status;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kWait = 20000;
-
-const QString Listening = u"Listening for a connection on port "_s;
-const QString Connecting = u"Connecting"_s;
-const QString Connected = u"Connected"_s;
-const QString Closed = u"Connection Closed"_s;
 
 enum Command { ListenButton, ConnectButton, CloseButton, ClosePicture };
 
@@ -300,26 +295,14 @@ private slots:
         QFETCH(bool, reset);
         auto window = openWindow();
         RawPeer peer;
-        if (windowSide == Server) {
-            const quint16 port = freeTcpPort();
-            listenThroughControls(*window, QString::number(port));
-            QVERIFY(peer.connectTo(port, kWait));
-            QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
-        } else {
-            const quint16 port = peer.listen();
-            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(port));
-            QVERIFY(peer.waitForClient(kWait));
-            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Connected, kWait);
-        }
+        QVERIFY(linkWithRawPeer(*window, windowSide, peer, kWait));
         QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
 
         peer.send("last words\r\n");
         if (reset) {
             // Let the words arrive first: a reset throws away what is unread.
             QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text().endsWith(u"last words\r\n"_s), true, kWait);
-            const linger abortive{1, 0};
-            setsockopt(int(peer.socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-            peer.socket->close();
+            peer.reset();
         } else {
             peer.socket->disconnectFromHost();
         }

@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "app/ChatLog.h"
@@ -20,12 +19,12 @@
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;
+using namespace ChatTesting::Status;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kWait = 30000;
-const QString Closed = u"Connection Closed"_s;
 
 enum Command { ListenButton, ConnectButton };
 enum Failure { Refused, PortInUse, HostNotFound, PeerReset };
@@ -46,14 +45,6 @@ OpenFiles openFiles()
             ++files.sockets;
     }
     return files;
-}
-
-// Drops the connection with a reset instead of a close.
-void resetConnection(QTcpSocket &socket)
-{
-    const linger abortive{1, 0};
-    setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
-    socket.abort();
 }
 
 // A peer that takes nothing until told to: what the window sends piles up
@@ -392,7 +383,7 @@ private slots:
         } else {
             connectThroughControls(*window, u"127.0.0.1"_s, QString::number(next.listen()));
             QVERIFY(next.waitForClient(kWait));
-            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connected"_s, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Connected, kWait);
         }
         QVERIFY(!old.sawClose);
 

@@ -290,7 +290,7 @@ private slots:
     void shouldShowTabZeroControlsOnlyOnTabZero()
     {
         auto window = openWindow();
-        window->Label7->setText(QStringLiteral("Connected"));
+        window->Label7->setText(Status::Connected);
         const QList<QWidget *> tabZero = {window->Image1, window->Label6, window->Label7};
         for (QWidget *control : tabZero)
             QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(window->SSTab1->currentIndex(), 0);
         for (QWidget *control : tabZero)
             QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
-        QCOMPARE(window->Label7->text(), QStringLiteral("Connected"));
+        QCOMPARE(window->Label7->text(), Status::Connected);
         // They lie in front of the tab strip's page, not behind it.
         QCOMPARE(window->SSTab1->childAt(window->Label7->geometry().center()), window->Label7);
     }
@@ -605,8 +605,8 @@ private slots:
     {
         auto window = openWindow();
         QCOMPARE(accessibleText(window->Label7, QAccessible::Description), QStringLiteral("Status"));
-        window->Label7->setText(QStringLiteral("Connection Closed"));
-        QCOMPARE(accessibleText(window->Label7, QAccessible::Name), QStringLiteral("Connection Closed"));
+        window->Label7->setText(Status::Closed);
+        QCOMPARE(accessibleText(window->Label7, QAccessible::Name), Status::Closed);
         QCOMPARE(accessibleText(window->Label7, QAccessible::Description), QStringLiteral("Status"));
     }
 
@@ -681,7 +681,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(listen.count(), clicks, 10000);
         QCOMPARE(window->Winsock1->isListening(), clicks == 1);
         if (clicks == 1)
-            QVERIFY(window->Label7->text().startsWith(QStringLiteral("Listening for a connection on port ")));
+            QVERIFY(window->Label7->text().startsWith(Status::Listening));
         window->Winsock1->Close();
     }
 };

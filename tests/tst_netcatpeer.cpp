@@ -100,7 +100,7 @@ bool link(Form1 &window, Side side, PeerProgram &peer, Program program)
     if (!peer.start(program, Server, port) || !QTest::qWaitFor([&] { return someoneListensOn(port); }, kWait))
         return false;
     connectThroughControls(window, u"127.0.0.1"_s, QString::number(port));
-    return QTest::qWaitFor([&] { return window.Label7->text() == u"Connected"_s; }, kWait);
+    return QTest::qWaitFor([&] { return window.Label7->text() == Status::Connected; }, kWait);
 }
 
 
@@ -189,7 +189,7 @@ private slots:
         else
             peer.process.kill();
 
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connection Closed"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Closed, kWait);
         QVERIFY(!window->Text3->isEnabled());
         QVERIFY(window->findChild<QMessageBox *>() == nullptr);
         QVERIFY(window->Text5->text().endsWith(u"bye\n"_s));

@@ -168,7 +168,7 @@ private slots:
         nc.process.write(kBadBytes);
         nc.process.closeWriteChannel();
 
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connection Closed"_s, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Closed, kWait);
         QCOMPARE(window->Text5->text(), kBadText);
         QCOMPARE(shownLines(*window->Text5).mid(0, 3),
                  (QStringList{u"<Peer>\u201cquoted\u201d caf\u00e9 \u20ac5"_s,
@@ -192,7 +192,7 @@ private slots:
         nc.process.write(line + "\r\n<Peer>after\r\n");
         nc.process.closeWriteChannel();
 
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), u"Connection Closed"_s, 10 * kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Closed, 10 * kWait);
         const ChatLog &log = *window->Text5;
         QVERIFY(log.text().endsWith(u"\r\n<Peer>after\r\n"_s));
         QVERIFY(log.text().size() <= ChatLog::MaxLength);

@@ -57,12 +57,7 @@ public:
     bool seesClose() const { return !socket || socket->state() == QAbstractSocket::UnconnectedState; }
 
     // Drops the connection with a reset instead of a close.
-    void reset()
-    {
-        const linger hard{1, 0};
-        setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        socket->abort();
-    }
+    void reset() { resetConnection(*socket); }
 };
 
 // What the component raises, with the data taken as the chat exchange takes

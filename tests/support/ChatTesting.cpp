@@ -16,6 +16,8 @@
 #include "app/EntryLine.h"
 #include "net/SocketComponent.h"
 
+#include <sys/socket.h>
+
 namespace ChatTesting {
 
 quint16 freeTcpPort()
@@ -86,18 +88,7 @@ AnsweredBox answerMessageBox(Form1 &window, int timeoutMs)
 bool LinkedWindows::link()
 {
     port = freeTcpPort();
-    if (port == 0)
-        return false;
-    const QString portText = QString::number(port);
-    server->Text2->setText(portText);
-    click(server->Command1);
-    if (!server->Winsock1->isListening())
-        return false;
-    client->Text4->setText(QStringLiteral("127.0.0.1"));
-    client->Text1->setText(portText);
-    click(client->Command2);
-    return QTest::qWaitFor([&] { return client->Label7->text() == QLatin1String("Connected"); }, 20000)
-        && QTest::qWaitFor([&] { return server->Winsock1->isConnected(); }, 20000);
+    return port != 0 && linkThroughControls(*server, *client, port);
 }
 
 void showTab(Form1 &window, int index)
@@ -149,7 +140,7 @@ bool linkThroughControls(Form1 &server, Form1 &client, quint16 port)
     if (!server.Winsock1->isListening())
         return false;
     connectThroughControls(client, QStringLiteral("127.0.0.1"), portText);
-    return QTest::qWaitFor([&] { return client.Label7->text() == QLatin1String("Connected"); }, 20000)
+    return QTest::qWaitFor([&] { return client.Label7->text() == Status::Connected; }, 20000)
         && QTest::qWaitFor([&] { return server.Winsock1->isConnected(); }, 20000);
 }
 
@@ -208,6 +199,15 @@ void RawPeer::send(const QByteArray &bytes)
     socket->flush();
 }
 
+void RawPeer::reset() { resetConnection(*socket); }
+
+void resetConnection(QTcpSocket &socket)
+{
+    const linger abortive{1, 0};
+    setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    socket.abort();
+}
+
 void RawPeer::adopt(QTcpSocket *connection)
 {
     connection->setParent(nullptr);
@@ -229,7 +229,7 @@ bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer, int timeoutMs)
     }
     connectThroughControls(window, QStringLiteral("127.0.0.1"), QString::number(peer.listen()));
     return peer.waitForClient(timeoutMs)
-        && QTest::qWaitFor([&] { return window.Label7->text() == QLatin1String("Connected"); }, timeoutMs);
+        && QTest::qWaitFor([&] { return window.Label7->text() == Status::Connected; }, timeoutMs);
 }
 
 } // namespace ChatTesting

@@ -16,6 +16,14 @@
 
 namespace ChatTesting {
 
+// The status line's texts, as the user reads them.
+namespace Status {
+inline const QString Listening = QStringLiteral("Listening for a connection on port ");
+inline const QString Connecting = QStringLiteral("Connecting");
+inline const QString Connected = QStringLiteral("Connected");
+inline const QString Closed = QStringLiteral("Connection Closed");
+} // namespace Status
+
 // A TCP port on which nothing listens right now.
 quint16 freeTcpPort();
 
@@ -96,10 +104,15 @@ struct RawPeer {
     bool connectTo(quint16 port, int timeoutMs = 20000);
     // Writes bytes and hands them to the system at once.
     void send(const QByteArray &bytes);
+    // Drops the connection with a reset instead of a close.
+    void reset();
 
 private:
     void adopt(QTcpSocket *connection);
 };
+
+// Drops a connection with a reset (RST) instead of a close (FIN).
+void resetConnection(QTcpSocket &socket);
 
 // Which end of the connection the window under test is.
 enum Side { Server, Client };

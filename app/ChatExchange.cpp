@@ -1,4 +1,4 @@
-#include "chat/ChatExchange.h"
+#include "app/ChatExchange.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +13,6 @@
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
 
-const QString ChatExchange::NotConnectedText = QStringLiteral("Not connected: nothing was sent.");
 
 ChatExchange::ChatExchange(Form1 *form)
     : QObject(form), m_form(form)
@@ -67,11 +66,12 @@ void ChatExchange::onWinsock1DataArrival()
 
 bool ChatExchange::send(const QString &body, const QString &localName)
 {
-    if (!m_form->Winsock1->isConnected()) {
-        m_form->showMessageBox(NotConnectedText, Form1::Title);
+    // A connection that has just failed takes nothing more: the same as none.
+    if (!m_form->Winsock1->isConnected()
+        || !m_form->Winsock1->SendData(ChatStream::chatLine(m_form->Text3->text(), body))) {
+        m_form->showMessageBox(tr("Not connected: nothing was sent."), Form1::Title);
         return false;
     }
-    m_form->Winsock1->SendData(ChatStream::chatLine(m_form->Text3->text(), body));
     m_form->Text5->appendText(ChatStream::chatLine(localName, body));
     return true;
 }

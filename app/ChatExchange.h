@@ -12,8 +12,6 @@ class ChatExchange : public QObject
     Q_OBJECT
 
 public:
-    static const QString NotConnectedText;
-
     explicit ChatExchange(Form1 *form);
 
 private:
@@ -29,10 +27,10 @@ private:
     void onWinsock1DataArrival();
 
     // Sends a chat line under the screen name and writes its local copy under
-    // localName. Without an open connection nothing is sent or written, the
-    // user is told, and false comes back.
+    // localName. When it cannot be sent (no open connection), nothing is sent
+    // or written, the user is told, and false comes back.
     bool send(const QString &body, const QString &localName);
     void sendEmoticon(const QString &code);
 
-    Form1 *m_form;
+    Form1 *const m_form;
 };

@@ -13,11 +13,6 @@ class ConnectionControl : public QObject
     Q_OBJECT
 
 public:
-    static const QString ListeningText;
-    static const QString ConnectingText;
-    static const QString ConnectedText;
-    static const QString ClosedText;
-
     explicit ConnectionControl(Form1 *form);
 
 private:
@@ -33,5 +28,5 @@ private:
     // Why the last connection attempt failed, in the status line's tool tip.
     void showFailureReason(const QString &reason);
 
-    Form1 *m_form;
+    Form1 *const m_form;
 };

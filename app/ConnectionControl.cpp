@@ -1,4 +1,4 @@
-#include "net/ConnectionControl.h"
+#include "app/ConnectionControl.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,10 +9,18 @@
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
 
-const QString ConnectionControl::ListeningText = QStringLiteral("Listening for a connection on port ");
-const QString ConnectionControl::ConnectingText = QStringLiteral("Connecting");
-const QString ConnectionControl::ConnectedText = QStringLiteral("Connected");
-const QString ConnectionControl::ClosedText = QStringLiteral("Connection Closed");
+namespace {
+
+// The status line's texts.
+QString listeningText(const QString &portText)
+{
+    return ConnectionControl::tr("Listening for a connection on port %1").arg(portText);
+}
+QString connectingText() { return ConnectionControl::tr("Connecting"); }
+QString connectedText() { return ConnectionControl::tr("Connected"); }
+QString closedText() { return ConnectionControl::tr("Connection Closed"); }
+
+} // namespace
 
 ConnectionControl::ConnectionControl(Form1 *form)
     : QObject(form), m_form(form)
@@ -30,79 +38,79 @@ ConnectionControl::ConnectionControl(Form1 *form)
 
 void ConnectionControl::onCommand1Click()
 {
-    Form1 *f = m_form;
-    const QString portText = f->Text2->text();
+    const QString portText = m_form->Text2->text();
     const quint16 port = SocketComponent::portFromText(portText);
     // A text that is no port number changes nothing: an open connection stays.
     if (port == 0) {
-        f->showMessageBox(tr("%1 is not a port number from 1 to 65535.").arg(portText), Form1::Title);
+        m_form->showMessageBox(tr("%1 is not a port number from 1 to 65535.").arg(portText), Form1::Title);
         return;
     }
     showFailureReason(QString());
-    f->Winsock1->Close();
-    f->Winsock1->setLocalPort(port);
-    if (!f->Winsock1->Listen()) {
-        f->Label7->setText(ClosedText);
-        f->Text3->setEnabled(true);
-        f->showMessageBox(tr("Cannot listen on port %1: %2.").arg(portText, f->Winsock1->errorString()),
-                          Form1::Title);
+    m_form->Winsock1->Close();
+    m_form->Winsock1->setLocalPort(port);
+    if (!m_form->Winsock1->Listen()) {
+        m_form->Label7->setText(closedText());
+        m_form->Text3->setEnabled(true);
+        m_form->showMessageBox(tr("Cannot listen on port %1: %2.").arg(portText, m_form->Winsock1->errorString()),
+                               Form1::Title);
         return;
     }
-    f->Label7->setText(ListeningText + portText);
-    f->Text3->setEnabled(false);
+    m_form->Label7->setText(listeningText(portText));
+    m_form->Text3->setEnabled(false);
 }
 
 void ConnectionControl::onCommand2Click()
 {
-    Form1 *f = m_form;
-    if (f->Text4->text().isEmpty()) {
-        f->showMessageBox(tr("You must enter something for an ip address"), tr("Error"), true);
+    if (m_form->Text4->text().isEmpty()) {
+        m_form->showMessageBox(tr("You must enter something for an ip address"), tr("Error"), true);
         return;
     }
     // From here on a failing step is not a reason to stop: its reason goes
     // into the status line's tool tip, and the next steps run all the same.
     showFailureReason(QString());
-    f->Winsock1->Close();
-    f->Winsock1->Connect(f->Text4->text(), f->Text1->text());
-    f->Label7->setText(ConnectingText);
-    f->Text7->setText(f->Text3->text());
-    f->Text3->setEnabled(false);
+    m_form->Winsock1->Close();
+    // A refused request has already told its reason through connectFailed.
+    (void)m_form->Winsock1->Connect(m_form->Text4->text(), m_form->Text1->text());
+    m_form->Label7->setText(connectingText());
+    m_form->Text7->setText(m_form->Text3->text());
+    m_form->Text3->setEnabled(false);
 }
 
 void ConnectionControl::onCommand3Click()
 {
-    Form1 *f = m_form;
     showFailureReason(QString());
-    f->Winsock1->Close();
-    f->Label7->setText(ClosedText);
-    f->Text3->setEnabled(true);
+    m_form->Winsock1->Close();
+    m_form->Label7->setText(closedText());
+    m_form->Text3->setEnabled(true);
 }
 
 void ConnectionControl::onImage3Click()
 {
-    Form1 *f = m_form;
     showFailureReason(QString());
-    f->Winsock1->Close();
-    f->Label7->setText(ClosedText);
-    f->Text3->setEnabled(true);
-    f->showMessageBox(tr("Your connection has been closed!"), Form1::Title);
+    m_form->Winsock1->Close();
+    m_form->Label7->setText(closedText());
+    m_form->Text3->setEnabled(true);
+    m_form->showMessageBox(tr("Your connection has been closed!"), Form1::Title);
 }
 
 void ConnectionControl::onWinsock1Connect()
 {
-    m_form->Label7->setText(ConnectedText);
-    m_form->Winsock1->SendData(ChatStream::Greeting);
+    m_form->Label7->setText(connectedText());
+    // A greeting that cannot go out means the connection is already gone,
+    // and its close follows as an event of its own.
+    (void)m_form->Winsock1->SendData(ChatStream::Greeting);
 }
 
 void ConnectionControl::onWinsock1ConnectionRequest(int requestId)
 {
     m_form->Winsock1->Close();
-    m_form->Winsock1->Accept(requestId);
+    // The request comes straight from its event, so it is still there to take.
+    (void)m_form->Winsock1->Accept(requestId);
 }
 
 void ConnectionControl::onWinsock1Close()
 {
-    m_form->Label7->setText(ClosedText);
+    m_form->Label7->setText(closedText());
 }
 
 void ConnectionControl::onWinsock1ConnectFailed(const QString &reason)
