@@ -1,10 +1,47 @@
 #include <QApplication>
+#include <QCoreApplication>
 
+#include <cstdio>
+
+#include "app/CommandLine.h"
 #include "app/Form1.h"
+#include "app/WindowSystemStart.h"
+
+namespace {
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral(KELVANTO_VERSION));
+    {
+        // The command line is read with a core application, which needs no display.
+        QCoreApplication reader(argc, argv);
+        const CommandLine commandLine(QCoreApplication::arguments());
+        switch (commandLine.request()) {
+        case CommandLine::Request::ShowHelp:
+            print(stdout, commandLine.helpText());
+            return 0;
+        case CommandLine::Request::ShowVersion:
+            print(stdout, commandLine.versionText());
+            return 0;
+        case CommandLine::Request::Misuse:
+            print(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + commandLine.errorText()
+                              + QLatin1Char('\n'));
+            return CommandLine::MisuseStatus;
+        case CommandLine::Request::OpenWindow:
+            break;
+        }
+    }
+
+    WindowSystemStart start(QByteArray("kelvanto-chat"));
     QApplication app(argc, argv);
+    start.finish();
     QApplication::setApplicationName(Form1::Title);
     QApplication::setDesktopFileName(QStringLiteral("kelvanto-chat"));
 
