@@ -11,9 +11,10 @@ CMAKE_FLAGS ?=
 # Debian packages, by what needs them.
 DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev libxcb1-dev fonts-liberation
 DEPS_TEST  := netcat-openbsd socat xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus-x11 \
-              at-spi2-core python3-pyatspi imagemagick desktop-file-utils appstream
+              at-spi2-core python3-pyatspi imagemagick desktop-file-utils appstream \
+              weston qt6-wayland man-db groff-base
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
-DEPS_PACKAGE := dpkg-dev file
+DEPS_PACKAGE := dpkg-dev debhelper lintian devscripts
 DEPS_BENCH := xterm libxcb-damage0-dev python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -96,9 +97,12 @@ fuzz:
 	exit $$status
 
 # ---- packaging ----
-# The Debian package of the `make build` tree, written beside it:
-# $(BUILD)/kelvanto-chat_<version>_<arch>.deb. Its Depends are computed by dpkg-shlibdeps.
+# The Debian package (debian/), built by dpkg-buildpackage from a copy of the
+# tree, with the package's own hardened flags: $(BUILD)/kelvanto-chat_<version>_<arch>.deb,
+# its -dbgsym package and the .changes beside it. Installs the Build-Depends it lacks.
 .PHONY: package
-package: build
+package:
 	$(call install_missing,$(DEPS_PACKAGE))
-	cmake --build $(BUILD) --target package
+	@dpkg-checkbuilddeps 2>/dev/null || { $(SUDO) apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get build-dep -y -q --no-install-recommends ./; }
+	JOBS=$(JOBS) packaging/build-deb.sh $(BUILD)

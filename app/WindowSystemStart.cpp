@@ -85,11 +85,11 @@ void WindowSystemStart::handleMessage(QtMsgType type, const QMessageLogContext &
 void WindowSystemStart::giveUp()
 {
     restoreStderr();
-    QByteArray line = m_programName + ": no display to open the window on";
-    if (!m_reason.isEmpty())
-        line += " (" + m_reason + ')';
-    line += '\n';
-    writeAll(STDERR_FILENO, line.constData(), size_t(line.size()));
+    if (m_reason.isEmpty())
+        std::fprintf(stderr, "%s: no display to open the window on\n", m_programName.constData());
+    else
+        std::fprintf(stderr, "%s: no display to open the window on (%s)\n", m_programName.constData(),
+                     m_reason.constData());
     // Qt is half started: leave without running its destructors.
     std::_Exit(NoDisplayStatus);
 }

@@ -11,7 +11,7 @@ namespace {
 
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fprintf(stream, "%s", text.toLocal8Bit().constData());
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 # names the launcher. Used on the staged install and on the unpacked Debian package.
 #
 # Needs APP_ID, DESKTOP_ID, PACKAGE, VERSION and SOURCE_DIR; collects every fault and
-# reports them all at once through check_installed_tree_report().
+# reports them all at once through check_installed_tree_report(). The copyright file
+# must be the given one: the LICENSE for a plain install, debian/copyright in the package.
 
 set(ICON_SIZES 16 32 128)
 set(SCREENSHOTS connection-setup chat)
@@ -58,7 +59,7 @@ function(same_content file_a file_b out)
     endif()
 endfunction()
 
-function(check_installed_tree root)
+function(check_installed_tree root copyright)
     set(usr ${root}/usr)
 
     # The launcher, in the applications folder under its desktop id.
@@ -133,11 +134,22 @@ function(check_installed_tree root)
         endforeach()
     endif()
 
+    # The manual page, plain or compressed as Debian ships it, of this version.
+    set(man share/man/man1/${PACKAGE}.1)
+    if(NOT EXISTS ${usr}/${man} AND NOT EXISTS ${usr}/${man}.gz)
+        tree_fail("missing ${man} (or ${man}.gz)")
+    endif()
+    file(STRINGS ${SOURCE_DIR}/docs/${PACKAGE}.1 title REGEX "^\\.TH ")
+    string(REPLACE "\\-" "-" title "${title}")
+    if(NOT title MATCHES "\"${PACKAGE} ${VERSION}\"")
+        tree_fail("docs/${PACKAGE}.1: title line '${title}' does not name version ${VERSION}")
+    endif()
+
     # The licence where Debian wants it, and the screenshots that the source tree has.
     set(doc share/doc/${PACKAGE})
-    same_content(${SOURCE_DIR}/LICENSE ${usr}/${doc}/copyright same)
+    same_content(${copyright} ${usr}/${doc}/copyright same)
     if(NOT same)
-        tree_fail("${doc}/copyright is missing or not the LICENSE")
+        tree_fail("${doc}/copyright is missing or not ${copyright}")
     endif()
     foreach(shot IN LISTS SCREENSHOTS)
         set(source ${SOURCE_DIR}/docs/screenshots/${shot}.png)

@@ -1,19 +1,12 @@
-# Builds the Debian package into OUTPUT_DIR with the build's CPack configuration, checks
-# its control fields, unpacks it and checks the tree it would install. Run with -P;
-# takes CPACK, BUILD_DIR and OUTPUT_DIR beside what InstalledTree.cmake needs.
+# Checks the Debian package that packaging/build-deb.sh left in PACKAGE_DIR: its file
+# name, its control fields, and the tree it would install. Run with -P; takes
+# PACKAGE_DIR beside what InstalledTree.cmake needs.
 include(${CMAKE_CURRENT_LIST_DIR}/InstalledTree.cmake)
 
-file(REMOVE_RECURSE ${OUTPUT_DIR})
-execute_process(COMMAND ${CPACK} -G DEB -B ${OUTPUT_DIR} --config ${BUILD_DIR}/CPackConfig.cmake
-                RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
-if(failed)
-    message(FATAL_ERROR "cpack failed:\n${log}")
-endif()
-
-file(GLOB debs ${OUTPUT_DIR}/*.deb)
+file(GLOB debs ${PACKAGE_DIR}/${PACKAGE}_*.deb)
 list(LENGTH debs count)
 if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected one .deb in ${OUTPUT_DIR}, found: ${debs}")
+    message(FATAL_ERROR "expected one ${PACKAGE} .deb in ${PACKAGE_DIR}, found: ${debs}")
 endif()
 get_filename_component(deb_name ${debs} NAME)
 if(NOT deb_name MATCHES "^${PACKAGE}_${VERSION}_[a-z0-9]+\\.deb$")
@@ -29,6 +22,7 @@ endfunction()
 control_field(Package package)
 control_field(Version version)
 control_field(Section section)
+control_field(Maintainer maintainer)
 control_field(Recommends recommends)
 control_field(Description description)
 control_field(Depends depends)
@@ -36,8 +30,13 @@ message(STATUS "Depends: ${depends}")
 if(NOT package STREQUAL PACKAGE OR NOT version STREQUAL VERSION OR NOT section STREQUAL "net")
     tree_fail("control: Package '${package}', Version '${version}', Section '${section}'")
 endif()
-if(NOT recommends STREQUAL "fonts-liberation")
-    tree_fail("control: Recommends '${recommends}' is not fonts-liberation")
+if(NOT maintainer MATCHES "^[^<>@]+ <[^<>@ ]+@[^<>@ ]+\\.[a-z]+>$")
+    tree_fail("control: Maintainer '${maintainer}' is not 'Name <address>'")
+endif()
+# The window's font (Arial, stood in for by Liberation Sans), the font of the
+# characters that show as pictures, and the Wayland platform of Qt.
+if(NOT recommends STREQUAL "fonts-dejavu-core, fonts-liberation, qt6-wayland")
+    tree_fail("control: Recommends '${recommends}'")
 endif()
 # A summary line and a long description below it.
 if(NOT description MATCHES "^[^\n]+\n .+")
@@ -51,10 +50,11 @@ foreach(library IN ITEMS libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 
     endif()
 endforeach()
 
-set(root ${OUTPUT_DIR}/unpacked)
+set(root ${PACKAGE_DIR}/unpacked)
+file(REMOVE_RECURSE ${root})
 execute_process(COMMAND dpkg-deb --extract ${debs} ${root} RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "dpkg-deb could not unpack ${debs}")
 endif()
-check_installed_tree(${root})
+check_installed_tree(${root} ${SOURCE_DIR}/debian/copyright)
 check_installed_tree_report("package ${deb_name}")

@@ -9,5 +9,5 @@ if(failed)
     message(FATAL_ERROR "cmake --install failed:\n${log}")
 endif()
 
-check_installed_tree(${ROOT})
+check_installed_tree(${ROOT} ${SOURCE_DIR}/LICENSE)
 check_installed_tree_report("staged install in ${ROOT}")
