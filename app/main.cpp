@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Form1.h"
+#include "app/TerminationSignals.h"
 #include "app/WindowSystemStart.h"
 
 namespace {
@@ -46,6 +47,10 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("kelvanto-chat"));
 
     Form1 window;
+    // Asked to end by the session or the terminal: close the window, as its
+    // user would, and end through the event loop.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QApplication::closeAllWindows);
     window.show();
     return app.exec();
 }

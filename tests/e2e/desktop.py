@@ -2,10 +2,13 @@
 
 An X server (Xvfb) on a display of its own, a window manager (openbox), a
 D-Bus session bus and the accessibility bus with its registry, as a screen
-reader finds them on a real desktop. Every process started here is a child
-of this one, which is made the subreaper of everything they start, so that
-stop() finds and ends them all, also the ones that were daemonised.
+reader finds them on a real desktop; or, as a WaylandDesktop, a Wayland
+compositor (weston, headless) in place of the X server and the window
+manager. Every process started here is a child of this one, which is made
+the subreaper of everything they start, so that stop() finds and ends them
+all, also the ones that were daemonised.
 """
+import glob
 
 import ctypes
 import os
@@ -42,11 +45,24 @@ REQUIRED_TOOLS = {
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-def missing_requirements():
+# What the Wayland desktop needs beside the buses: the compositor, and Qt's
+# platform plugin for Wayland.
+WAYLAND_TOOLS = {
+    "weston": "weston",
+    "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so": "qt6-wayland",
+    "dbus-daemon": "dbus-x11",
+    "dbus-send": "dbus-x11",
+    "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
+    "/usr/libexec/at-spi2-registryd": "at-spi2-core",
+    "nc": "netcat-openbsd",
+}
+
+
+def missing_requirements(wayland=False):
     """The Debian packages whose tools this suite cannot find."""
     missing = set()
-    for tool, package in REQUIRED_TOOLS.items():
-        found = os.access(tool, os.X_OK) if tool.startswith("/") else shutil.which(tool)
+    for tool, package in (WAYLAND_TOOLS if wayland else REQUIRED_TOOLS).items():
+        found = glob.glob(tool) if tool.startswith("/") else shutil.which(tool)
         if not found:
             missing.add(package)
     try:
@@ -64,6 +80,10 @@ def _die_with_parent():
 
 
 class Desktop:
+    # Where programs find the display.
+    DISPLAY_VARIABLE = "DISPLAY"
+    CAN_SHOOT_SCREEN = True
+
     def __init__(self, work_dir):
         self.work_dir = work_dir
         self.env = {}
@@ -75,6 +95,15 @@ class Desktop:
     # ---- starting ----
 
     def start(self):
+        self._start_environment()
+        self._start_x_server()
+        self._map_extra_letters()
+        self._start_session_bus()
+        self._start_window_manager()
+        self._start_accessibility_bus()
+        return self
+
+    def _start_environment(self):
         _libc.prctl(PR_SET_CHILD_SUBREAPER, 1)
         # Sockets live here: a short path, since a socket's path is short.
         self.runtime_dir = tempfile.mkdtemp(prefix="kelvanto-e2e-")
@@ -83,12 +112,6 @@ class Desktop:
         base["XDG_RUNTIME_DIR"] = self.runtime_dir
         base["HOME"] = os.environ.get("HOME", self.work_dir)
         self.env = base
-        self._start_x_server()
-        self._map_extra_letters()
-        self._start_session_bus()
-        self._start_window_manager()
-        self._start_accessibility_bus()
-        return self
 
     def _log(self, name):
         path = os.path.join(self.work_dir, f"{name}.log")
@@ -182,7 +205,7 @@ class Desktop:
         wait_until(lambda: self._has_owner(address, "org.a11y.atspi.Registry"), "the accessibility registry")
         # The reader (this process, through pyatspi) finds the buses as a
         # screen reader does; pyatspi must be imported only after this.
-        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+        for key in (self.DISPLAY_VARIABLE, "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[key] = self.env[key]
 
     def _accessibility_bus_address(self):
@@ -297,6 +320,40 @@ class Desktop:
         if self.runtime_dir:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
             self.runtime_dir = None
+
+
+class WaylandDesktop(Desktop):
+    """The same buses on a Wayland compositor: weston with its headless backend.
+
+    There is no X server, so no xdotool and no window geometry from outside:
+    programs are driven through the accessibility tree alone.
+    """
+
+    DISPLAY_VARIABLE = "WAYLAND_DISPLAY"
+    CAN_SHOOT_SCREEN = False
+    SOCKET = "wayland-e2e"
+
+    def start(self):
+        self._start_environment()
+        self._start_compositor()
+        self._start_session_bus()
+        self._start_accessibility_bus()
+        return self
+
+    def _start_compositor(self):
+        self.compositor = self.spawn(
+            ["weston", "--backend=headless-backend.so", f"--socket={self.SOCKET}", "--idle-time=0",
+             f"--width={SCREEN_WIDTH}", f"--height={SCREEN_HEIGHT}", "--no-config"], "weston")
+        socket_path = os.path.join(self.runtime_dir, self.SOCKET)
+
+        def listening():
+            if self.compositor.poll() is not None:
+                raise RuntimeError("weston ended before it had a socket; see weston.log")
+            return os.path.exists(socket_path)
+        wait_until(listening, "weston to open its Wayland socket")
+        self.display = self.SOCKET
+        self.env["WAYLAND_DISPLAY"] = self.SOCKET
+        os.environ.pop("DISPLAY", None)
 
 
 def _descendants(root):

@@ -2,8 +2,10 @@
 """Runs end-to-end tests of the built program on a private desktop.
 
     run_e2e.py --binary build/kelvanto-chat --output DIR test_first_show [...]
+    run_e2e.py --wayland --binary build/kelvanto-chat --output DIR wayland_two_windows
 
-Starts Xvfb, openbox, a D-Bus session and the accessibility bus, runs the
+Starts Xvfb, openbox (or, with --wayland, the weston compositor in their
+place), a D-Bus session and the accessibility bus, runs the
 named test modules of this folder with unittest, and ends every process it
 started, also when a test fails, the time runs out or the run is stopped.
 Logs of every process and the screenshots go into DIR.
@@ -59,6 +61,8 @@ class _Result(unittest.TextTestResult):
     output = None
 
     def _keep_screen(self, test):
+        if not self.desktop.CAN_SHOOT_SCREEN:
+            return
         path = os.path.join(self.output, "failures", test.id().replace("/", "_") + ".png")
         os.makedirs(os.path.dirname(path), exist_ok=True)
         try:
@@ -86,10 +90,11 @@ def main():
     parser.add_argument("--binary", required=True, help="the built kelvanto-chat")
     parser.add_argument("--output", required=True, help="folder for logs and screenshots")
     parser.add_argument("--time-limit", type=float, default=600, help="seconds for the whole run")
+    parser.add_argument("--wayland", action="store_true", help="a Wayland desktop in place of the X one")
     parser.add_argument("modules", nargs="+", help="test modules of this folder, e.g. test_first_show")
     args = parser.parse_args()
 
-    missing = desktop_module.missing_requirements()
+    missing = desktop_module.missing_requirements(wayland=args.wayland)
     if missing:
         print("E2E: cannot run: missing Debian packages: " + " ".join(missing)
               + "\n     install them with `make deps` (or apt-get install " + " ".join(missing) + ")",
@@ -107,12 +112,12 @@ def main():
     work_dir = os.path.join(args.output, "run-" + "-".join(args.modules))
     shutil.rmtree(work_dir, ignore_errors=True)
     os.makedirs(work_dir)
-    desktop = desktop_module.Desktop(work_dir)
+    desktop = (desktop_module.WaylandDesktop if args.wayland else desktop_module.Desktop)(work_dir)
     watchdog = _watchdog(args.time_limit, desktop)
     started = time.monotonic()
     try:
         desktop.start()
-        print(f"E2E: desktop on display {desktop.display}; logs in {work_dir}", flush=True)
+        print(f"E2E: desktop on {desktop.DISPLAY_VARIABLE}={desktop.display}; logs in {work_dir}", flush=True)
         # Only now: pyatspi must find the buses of this desktop.
         import e2ecase
         import screen
