@@ -48,13 +48,16 @@ DIALOG_ROLES = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)
 
 
 class ChatWindow:
-    def __init__(self, desktop, screen, binary, label):
+    def __init__(self, desktop, screen, binary, label, args=(), env_without=()):
+        """Starts the program with its command line args, its environment less env_without."""
         self.desktop = desktop
         self.screen = screen
         self.label = label
         env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
-        self.process = desktop.spawn([binary], f"kelvanto-chat-{label}", env=env)
+        for key in env_without:
+            env.pop(key, None)
+        self.process = desktop.spawn([binary, *args], f"kelvanto-chat-{label}", env=env)
         self.pid = self.process.pid
         self._controls = {}
         self.window_id = wait_until(self._find_window, f"the {label} window to map")

@@ -15,9 +15,9 @@ class DesktopTestCase(unittest.TestCase):
     binary = None
     output_dir = None
 
-    def open_window(self, label="window"):
+    def open_window(self, label="window", **kwargs):
         """Starts the program; it is ended after the test."""
-        window = ChatWindow(self.desktop, self.screen, self.binary, label)
+        window = ChatWindow(self.desktop, self.screen, self.binary, label, **kwargs)
         self.addCleanup(window.stop)
         return window
 

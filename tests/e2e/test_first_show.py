@@ -125,3 +125,11 @@ class FirstShowTest(DesktopTestCase):
     def test_screenshot_of_the_first_show(self):
         path = self.window.screenshot(self.output_path("screenshots", "first-show.png"))
         self.assertGreater(os.path.getsize(path), 1000)
+
+    def test_qt_display_option_opens_the_window_where_no_DISPLAY_is_set(self):
+        # The program reads its command line before Qt starts: Qt's own
+        # options must still reach Qt.
+        other = self.open_window("display-option", args=["-display", self.desktop.display],
+                                 env_without=["DISPLAY"])
+        self.assertEqual(other.form.name, TITLE)
+        self.assertEqual(other.current_tab(), CONNECTION_TAB)
