@@ -30,7 +30,8 @@ WindowSystemStart::WindowSystemStart(const QByteArray &programName)
     : m_programName(programName)
 {
     std::fflush(stderr);
-    // A file in memory, not a pipe: nothing read it while Qt writes.
+    // A file in memory, not a pipe: nothing reads it while Qt writes, and a
+    // full pipe would stop Qt where it stands.
     m_heldStderr = ::memfd_create("held-stderr", MFD_CLOEXEC);
     m_savedStderr = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     if (m_heldStderr >= 0 && m_savedStderr >= 0)
