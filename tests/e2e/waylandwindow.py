@@ -77,5 +77,9 @@ class WaylandChatWindow(ChatWindow):
 
     def stop(self):
         if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(10)
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except Exception:  # noqa: BLE001 - it is killed then
+                self.process.kill()
+                self.process.wait(10)
