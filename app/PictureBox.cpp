@@ -76,3 +76,11 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
     if (click)
         emit clicked();
 }
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click: its release is no click of its own.
+    // (QWidget would take the event as one more press.)
+    m_pressed = false;
+    event->accept();
+}

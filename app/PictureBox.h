@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-// A picture shown at its own size; a click anywhere on it raises clicked().
+// A picture shown at its own size; a click anywhere on it raises clicked(),
+// once per click: the second press of a double click raises nothing more.
 class PictureBox : public QLabel
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     bool m_pressed = false;

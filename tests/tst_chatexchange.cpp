@@ -186,6 +186,28 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    void shouldSendOneLineForDoubleClickOnSendPicture()
+    {
+        auto window = openWindow();
+        RawPeer peer;
+        QVERIFY(linkAndTakeGreeting(*window, Server, peer));
+        typeLine(*window, u"once"_s);
+        QSignalSpy edits(window->Text6, &QLineEdit::textChanged);
+
+        // Through the window, as the window system delivers a double click.
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           window->Image2->mapTo(window.get(), window->Image2->rect().center()));
+        QVERIFY(window->Text6->text().isEmpty());
+        QCOMPARE(edits.count(), 1); // emptied once, by the one send
+        QCOMPARE(window->Text5->text(), u"<USER>once\r\n"_s);
+
+        // No empty line follows: the next one sent comes right after it.
+        typeLine(*window, u"next"_s);
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.received, QByteArray("<Guest>once\r\n<Guest>next\r\n"), kWait);
+        QCOMPARE(window->Text5->text(), u"<USER>once\r\n<Guest>next\r\n"_s);
+    }
+
     void shouldShowScreenNameToPeerWhateverTheLocalCopy_data()
     {
         QTest::addColumn<Side>("sender");

@@ -391,6 +391,46 @@ private slots:
         QCOMPARE(clicked.count(), clicks);
     }
 
+    void shouldClickPictureOncePerClick_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<int>("clicks");
+
+        for (const char *name : {"Image2", "Image3", "Image4"}) {
+            QTest::addRow("%s, double click", name) << name << true << 1;
+            QTest::addRow("%s, two clicks", name) << name << false << 2;
+        }
+    }
+
+    void shouldClickPictureOncePerClick()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, doubleClick);
+        QFETCH(int, clicks);
+
+        auto window = openWindow();
+        showTab(*window, 1);
+        auto *picture = window->findChild<PictureBox *>(name);
+        QVERIFY(picture && picture->isVisible());
+        // Only the picture is under test: its handler's box or menu would
+        // take the next press for itself.
+        QVERIFY(disconnect(picture, &PictureBox::clicked, nullptr, nullptr));
+        QSignalSpy clicked(picture, &PictureBox::clicked);
+        // Through the window, as the window system delivers them: a double
+        // click is a press, a release, a second press with its double click,
+        // and a release.
+        QWindow *screenWindow = window->windowHandle();
+        const QPoint middle = picture->mapTo(window.get(), picture->rect().center());
+        if (doubleClick) {
+            QTest::mouseDClick(screenWindow, Qt::LeftButton, Qt::NoModifier, middle);
+        } else {
+            QTest::mouseClick(screenWindow, Qt::LeftButton, Qt::NoModifier, middle);
+            QTest::mouseClick(screenWindow, Qt::LeftButton, Qt::NoModifier, middle);
+        }
+        QCOMPARE(clicked.count(), clicks);
+    }
+
     void shouldHaveDesignedWindowSettings()
     {
         auto window = openWindow();
