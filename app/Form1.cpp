@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
@@ -181,6 +182,12 @@ void Form1::buildTabStrip()
     Image1 = makePicture(SSTab1, "Image1", QStringLiteral(":/pictures/logo.jpg"), tr("Kelvanto Chat logo"),
                          twips(720, 600, 3300, 1464));
     Label7 = makeLabel(SSTab1, "Label7", QString(), twips(720, 6000, 3852, 252));
+    // Opaque in the system's colours: its own background, not the tab
+    // strip's grey that it lies on.
+    QPalette systemBackground = Label7->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        systemBackground.setBrush(group, QPalette::Window, QApplication::palette().brush(group, QPalette::Window));
+    Label7->setPalette(systemBackground);
     Label7->setAutoFillBackground(true);
     Label7->setAccessibleDescription(tr("Status"));
     Label6 = makeLabel(SSTab1, "Label6", tr("Status:"), twips(120, 6000, 732, 252));
@@ -290,6 +297,8 @@ QMessageBox *Form1::showMessageBox(const QString &text, const QString &title, bo
     box->setWindowTitle(title);
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
+    // Some desktops' styles put an icon on every standard button: OK only.
+    box->button(QMessageBox::Ok)->setIcon(QIcon());
     box->setWindowModality(Qt::ApplicationModal);
     if (systemModal)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);

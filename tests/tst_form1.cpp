@@ -9,8 +9,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -334,6 +336,18 @@ private slots:
         }
     }
 
+    void shouldDrawStatusLineOnItsOwnBackground()
+    {
+        auto window = openWindow();
+        const QImage tabStrip = window->SSTab1->grab().toImage();
+        // A corner that no letter reaches: the status line is empty.
+        const QColor statusLine = tabStrip.pixelColor(window->Label7->geometry().topLeft() + QPoint(2, 2));
+        const QColor underStatus = tabStrip.pixelColor(window->Label6->geometry().topLeft() + QPoint(1, 1));
+        QCOMPARE(underStatus, QColor(192, 192, 192)); // "Status:" is see-through
+        QCOMPARE(statusLine, QApplication::palette().color(QPalette::Window));
+        QVERIFY(statusLine != underStatus);
+    }
+
     void shouldShowPicturesAtTheirOwnSize_data()
     {
         QTest::addColumn<QString>("name");
@@ -592,6 +606,36 @@ private slots:
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         QCOMPARE(box->windowTitle(), Form1::Title);
         QCOMPARE(answerMessageBox(*window).text, text);
+    }
+
+    void shouldShowMessageBoxWithPlainOkButton()
+    {
+        // As the styles of some desktops do: an icon on each standard button.
+        class ButtonIconsStyle : public QProxyStyle
+        {
+        public:
+            ButtonIconsStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+            int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                          QStyleHintReturn *returnData) const override
+            {
+                if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+                    return 1;
+                return QProxyStyle::styleHint(hint, option, widget, returnData);
+            }
+        };
+        QApplication::setStyle(new ButtonIconsStyle);
+        auto restoreStyle = qScopeGuard([] { QApplication::setStyle(QStringLiteral("Fusion")); });
+
+        auto window = openWindow();
+        QPointer<QMessageBox> box = window->showMessageBox(QStringLiteral("text"), Form1::Title);
+        QVERIFY(box);
+        const QList<QAbstractButton *> buttons = box->buttons();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), box->button(QMessageBox::Ok)->text());
+        QVERIFY(!box->button(QMessageBox::Ok)->text().isEmpty());
+        QVERIFY(buttons.first()->icon().isNull());
+        QVERIFY(box->iconPixmap().isNull());
+        QVERIFY(answerMessageBox(*window).shown);
     }
 
     void shouldGiveEveryControlItsAccessibleName_data()
