@@ -330,3 +330,15 @@ void Form1::showEvent(QShowEvent *event)
     }
     QWidget::showEvent(event);
 }
+
+void Form1::changeEvent(QEvent *event)
+{
+    // A window without a task bar button would be lost once minimized: while
+    // it is, it has a button to come back by.
+    if (event->type() == QEvent::WindowStateChange && m_loaded) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if ((change->oldState() ^ windowState()) & Qt::WindowMinimized)
+            setSkipTaskbar(this, !isMinimized());
+    }
+    QWidget::changeEvent(event);
+}
