@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/ChatLog.h"
+#include "app/DesktopNotifier.h"
 #include "app/EntryLine.h"
 #include "app/Form1.h"
 #include "app/PictureBox.h"
@@ -15,7 +16,7 @@
 
 
 ChatExchange::ChatExchange(Form1 *form)
-    : QObject(form), m_form(form)
+    : QObject(form), m_form(form), m_notifier(new DesktopNotifier(form))
 {
     connect(form->Text6, &EntryLine::keyPress, this, &ChatExchange::onText6KeyPress);
     connect(form->Image2, &PictureBox::clicked, this, &ChatExchange::onImage2Click);
@@ -60,6 +61,7 @@ void ChatExchange::onWinsock1DataArrival()
     QString arrived;
     m_form->Winsock1->GetData(arrived);
     m_form->Text5->appendText(arrived);
+    m_notifier->textArrived(arrived);
     if (!arrived.isEmpty() && !m_form->isActiveWindow())
         QApplication::alert(m_form);
 }

@@ -2,11 +2,13 @@
 
 #include <QObject>
 
+class DesktopNotifier;
 class Form1;
 
 // The working part of the Chat panel: sends typed lines and emoticons as chat
 // lines, writes a local copy of each into the chat log, and appends whatever
-// arrives. It keeps no data of its own.
+// arrives, telling the desktop of it while the window is in the background.
+// It keeps no data of its own.
 class ChatExchange : public QObject
 {
     Q_OBJECT
@@ -33,4 +35,5 @@ private:
     void sendEmoticon(const QString &code);
 
     Form1 *const m_form;
+    DesktopNotifier *const m_notifier;
 };

@@ -29,8 +29,15 @@ bool isPlainCharacter(char16_t u)
         && !QChar::isSurrogate(u);
 }
 
+} // namespace
+
+bool ChatLog::endsLine(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 // The character shown in place of one that is not shown as itself.
-QChar shownCharacter(QChar c)
+QChar ChatLog::shownCharacter(QChar c)
 {
     const char16_t u = c.unicode();
     if (isShownAsItself(u))
@@ -41,8 +48,6 @@ QChar shownCharacter(QChar c)
         return QChar(char16_t(0x2421));
     return QChar(QChar::ReplacementCharacter);
 }
-
-} // namespace
 
 ChatLog::ChatLog(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -109,7 +114,7 @@ QString ChatLog::shownForm(const QString &text)
             continue;
         }
         m_lastShownWasCR = u == u'\r';
-        if (m_lastShownWasCR || u == QChar::LineSeparator || u == QChar::ParagraphSeparator) {
+        if (endsLine(c)) {
             endLine();
             continue;
         }

@@ -27,6 +27,13 @@ public:
     // Everything appended and still kept, unchanged.
     QString text() const { return m_text; }
 
+    // How the log shows text, for whatever shows a line of it elsewhere:
+    // whether a character ends a line on screen (CR, LF, the Unicode line and
+    // paragraph separators; a CR LF is one), and the character shown for one
+    // within a line (a control character as its control picture).
+    static bool endsLine(QChar c);
+    static QChar shownCharacter(QChar c);
+
 private:
     QString shownForm(const QString &text);
     void dropOldestText();

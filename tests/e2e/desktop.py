@@ -36,10 +36,13 @@ REQUIRED_TOOLS = {
     "xwininfo": "x11-utils",
     "dbus-daemon": "dbus-x11",
     "dbus-send": "dbus-x11",
+    "dbus-monitor": "dbus-x11",
     "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
     "/usr/libexec/at-spi2-registryd": "at-spi2-core",
     "/usr/bin/import": "imagemagick",
     "nc": "netcat-openbsd",
+    "dunst": "dunst",
+    "dunstctl": "dunst",
 }
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -125,10 +128,13 @@ class Desktop:
 
     def spawn(self, args, name, env=None, **kwargs):
         """Starts a process of the desktop; it is ended by stop()."""
-        kwargs.setdefault("stdout", self._log(name))
+        log = None if "stdout" in kwargs else self._log(name)
+        kwargs.setdefault("stdout", log)
         kwargs.setdefault("stderr", subprocess.STDOUT)
         kwargs.setdefault("stdin", subprocess.DEVNULL)
         process = subprocess.Popen(args, env=env or self.env, preexec_fn=_die_with_parent, **kwargs)
+        # Where what it printed goes, when it went to a log of its own.
+        process.log_path = log.name if log else None
         self._processes.append(process)
         return process
 
@@ -174,9 +180,27 @@ class Desktop:
             expressions += ["-e", f"keycode {code} = {lower} {upper}"]
         self.run(["xmodmap", *expressions])
 
+    # The session bus of this desktop starts no service by itself: each one
+    # a test needs (a notification daemon) it starts, and the others are
+    # simply not there, whatever this machine has installed.
+    SESSION_BUS_CONFIG = """<busconfig>
+  <type>session</type>
+  <listen>unix:dir={runtime_dir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
     def _start_session_bus(self):
+        config = os.path.join(self.runtime_dir, "session-bus.conf")
+        with open(config, "w") as out:
+            out.write(self.SESSION_BUS_CONFIG.format(runtime_dir=self.runtime_dir))
         self.session_bus = self.spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            ["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile", "--print-address=1"],
             "dbus-session", stdout=subprocess.PIPE, stderr=self._log("dbus-session"))
         address = self.session_bus.stdout.readline().decode().strip()
         if not address:
@@ -212,6 +236,10 @@ class Desktop:
         out = self.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
                         "/org/a11y/bus", "org.a11y.Bus.GetAddress"], check=False).stdout.strip()
         return out if out.startswith("unix:") else None
+
+    def has_owner(self, name):
+        """Whether a name on the session bus has an owner."""
+        return self._has_owner(None, name)
 
     def _has_owner(self, bus_address, name):
         bus = f"--bus={bus_address}" if bus_address else "--session"

@@ -1,0 +1,276 @@
+#include "app/DesktopNotifier.h"
+
+#include <QDBusAbstractInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTextBoundaryFinder>
+#include <QVariantMap>
+#include <QWidget>
+
+#include "app/ChatLog.h"
+
+// The freedesktop notification service, as its specification names it.
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kDefaultAction = QStringLiteral("default");
+const QString kBodyMarkup = QStringLiteral("body-markup");
+const QString kCategory = QStringLiteral("im.received");
+constexpr int kServerDefaultTimeout = -1;
+
+// The service's signals, from whichever connection sends them: no owner of
+// the name is looked up, since that would be a call that waits.
+class NotificationSignals : public QDBusAbstractInterface
+{
+    Q_OBJECT
+
+public:
+    NotificationSignals(const QDBusConnection &bus, QObject *parent)
+        : QDBusAbstractInterface(QString(), kPath, kInterface.toLatin1().constData(), bus, parent) {}
+
+signals:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
+};
+
+QDBusMessage serviceCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+}
+
+// The body as text that a server which reads markup shows literally.
+QString escapedForMarkup(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (QChar c : text) {
+        if (c == u'&')
+            escaped += QLatin1String("&amp;");
+        else if (c == u'<')
+            escaped += QLatin1String("&lt;");
+        else if (c == u'>')
+            escaped += QLatin1String("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// Where the newest line of text that is not empty starts and ends; both -1
+// when text holds nothing but line ends.
+std::pair<qsizetype, qsizetype> newestLine(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && ChatLog::endsLine(text.at(end - 1)))
+        --end;
+    if (end == 0)
+        return {-1, -1};
+    qsizetype start = end;
+    while (start > 0 && !ChatLog::endsLine(text.at(start - 1)))
+        --start;
+    return {start, end};
+}
+
+} // namespace
+
+DesktopNotifier::DesktopNotifier(QWidget *window, const QDBusConnection &bus)
+    : QObject(window), m_window(window), m_bus(bus),
+      m_serviceWatcher(new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this))
+{
+    m_window->installEventFilter(this);
+    if (!m_bus.isConnected()) {
+        m_service = Service::Absent;
+        return;
+    }
+    auto *notifications = new NotificationSignals(m_bus, this);
+    connect(notifications, &NotificationSignals::ActionInvoked, this, &DesktopNotifier::onActionInvoked);
+    connect(notifications, &NotificationSignals::NotificationClosed, this, &DesktopNotifier::onNotificationClosed);
+    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &DesktopNotifier::onServiceOwnerChanged);
+}
+
+void DesktopNotifier::textArrived(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // The line that this text ends, and the start of the next if it has no
+    // end yet. A line that is still open counts as the newest.
+    QString line;
+    const auto [start, end] = newestLine(text);
+    if (start < 0) {
+        line = m_unfinishedLine; // only line ends: the open line has ended
+        m_unfinishedLine.clear();
+    } else {
+        const bool endsOpenLine = start == 0;
+        line = (endsOpenLine ? m_unfinishedLine : QString()) + text.mid(start, end - start);
+        if (end == text.size())
+            m_unfinishedLine = line;
+        else
+            m_unfinishedLine.clear();
+    }
+    // Past the longest body, more of the line changes nothing that is shown.
+    m_unfinishedLine.truncate(LongestBody + 1);
+    if (line.isEmpty() || m_window->isActiveWindow())
+        return;
+    m_pendingBody = shownBody(line.left(LongestBody + 1));
+    sendPending();
+}
+
+QString DesktopNotifier::shownBody(const QString &line)
+{
+    QString shown;
+    shown.reserve(line.size());
+    for (QChar c : line)
+        shown += ChatLog::shownCharacter(c);
+    if (shown.size() <= LongestBody)
+        return shown;
+    // Cut between two characters as the reader sees them, at a blank if one
+    // is near, and say that there is more.
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shown);
+    characters.setPosition(LongestBody - 1);
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    qsizetype cut = qMax<qsizetype>(characters.position(), 1);
+    const qsizetype blank = shown.lastIndexOf(u' ', cut);
+    if (blank > cut * 4 / 5)
+        cut = blank;
+    shown.truncate(cut);
+    while (shown.endsWith(u' '))
+        shown.chop(1);
+    return shown + QChar(0x2026); // …
+}
+
+bool DesktopNotifier::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowActivate)
+        close();
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopNotifier::askCapabilities()
+{
+    m_service = Service::Asking;
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(serviceCall(QStringLiteral("GetCapabilities"))), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::onCapabilitiesAnswered);
+}
+
+void DesktopNotifier::onCapabilitiesAnswered(QDBusPendingCallWatcher *call)
+{
+    call->deleteLater();
+    const QDBusPendingReply<QStringList> reply = *call;
+    if (reply.isError()) {
+        // No service, or none that answers: asked again once one appears.
+        m_service = Service::Absent;
+        m_pendingBody.clear();
+        return;
+    }
+    m_service = Service::Known;
+    m_bodyMarkup = reply.value().contains(kBodyMarkup);
+    sendPending();
+}
+
+void DesktopNotifier::sendPending()
+{
+    if (m_pendingBody.isEmpty() || m_notifying)
+        return;
+    switch (m_service) {
+    case Service::Unknown:
+        askCapabilities();
+        return;
+    case Service::Asking:
+        return;
+    case Service::Absent:
+        m_pendingBody.clear();
+        return;
+    case Service::Known:
+        break;
+    }
+    const QString desktopEntry = QGuiApplication::desktopFileName();
+    QVariantMap hints{{QStringLiteral("category"), kCategory}};
+    if (!desktopEntry.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), desktopEntry);
+    QDBusMessage notify = serviceCall(QStringLiteral("Notify"));
+    notify << QGuiApplication::applicationDisplayName() << m_id << desktopEntry
+           << QGuiApplication::applicationDisplayName()
+           << (m_bodyMarkup ? escapedForMarkup(m_pendingBody) : m_pendingBody)
+           << QStringList{kDefaultAction, tr("Show")} << hints << kServerDefaultTimeout;
+    m_pendingBody.clear();
+    m_notifying = true;
+    auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::onNotifyAnswered);
+}
+
+void DesktopNotifier::onNotifyAnswered(QDBusPendingCallWatcher *call)
+{
+    call->deleteLater();
+    m_notifying = false;
+    const QDBusPendingReply<uint> reply = *call;
+    if (reply.isError()) {
+        m_service = Service::Absent;
+        m_id = 0;
+        m_pendingBody.clear();
+        m_closeWanted = false;
+        return;
+    }
+    m_id = reply.value();
+    if (m_closeWanted)
+        close();
+    else
+        sendPending(); // what arrived meanwhile updates it at once
+}
+
+void DesktopNotifier::close()
+{
+    m_pendingBody.clear();
+    if (m_notifying) {
+        m_closeWanted = true;
+        return;
+    }
+    m_closeWanted = false;
+    if (m_id == 0)
+        return;
+    QDBusMessage closing = serviceCall(QStringLiteral("CloseNotification"));
+    closing << m_id;
+    // A service that has gone is not started again only to close it.
+    closing.setAutoStartService(false);
+    m_bus.send(closing);
+    m_id = 0;
+}
+
+void DesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
+{
+    if (id != 0 && id == m_id && actionKey == kDefaultAction)
+        bringWindowToFront();
+}
+
+void DesktopNotifier::onNotificationClosed(uint id, uint reason)
+{
+    Q_UNUSED(reason);
+    if (id == m_id)
+        m_id = 0;
+}
+
+void DesktopNotifier::onServiceOwnerChanged()
+{
+    // Another server, or none: its ids and what it can do are its own.
+    m_id = 0;
+    if (m_service != Service::Asking)
+        m_service = Service::Unknown;
+}
+
+void DesktopNotifier::bringWindowToFront()
+{
+    if (m_window->isMinimized())
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+#include "DesktopNotifier.moc"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+class QDBusPendingCallWatcher;
+class QDBusServiceWatcher;
+class QWidget;
+
+// A desktop notification for text that arrives while the window is in the
+// background, through the freedesktop notification service on the bus.
+//
+// It shows the newest line that arrived, as the chat log shows it, in one
+// notification that later arrivals update rather than a stack. The
+// notification closes when the window becomes active, and its default action
+// brings the window to the front with the keyboard focus. With no service on
+// the bus nothing happens and nothing is reported. Every call is
+// asynchronous: a slow or hung service never holds up the window.
+class DesktopNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The longest body shown, in characters; a longer line is shortened.
+    static constexpr int LongestBody = 200;
+
+    explicit DesktopNotifier(QWidget *window, const QDBusConnection &bus = QDBusConnection::sessionBus());
+
+    // Takes what arrived from the peer, in the pieces it came in; while the
+    // window is not active, its newest line goes into the notification.
+    void textArrived(const QString &text);
+
+    // The body that a notification shows for a line: its characters as the
+    // chat log shows them, shortened past LongestBody.
+    static QString shownBody(const QString &line);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Service { Unknown, Asking, Known, Absent };
+
+    void askCapabilities();
+    void onCapabilitiesAnswered(QDBusPendingCallWatcher *call);
+    void sendPending();
+    void onNotifyAnswered(QDBusPendingCallWatcher *call);
+    void close();
+    void onActionInvoked(uint id, const QString &actionKey);
+    void onNotificationClosed(uint id, uint reason);
+    void onServiceOwnerChanged();
+    void bringWindowToFront();
+
+    QWidget *m_window;
+    QDBusConnection m_bus;
+    QDBusServiceWatcher *m_serviceWatcher;
+    Service m_service = Service::Unknown;
+    bool m_bodyMarkup = false;     // the server reads markup in the body
+    uint m_id = 0;                 // the server's id of the notification shown; 0: none
+    bool m_notifying = false;      // a Notify call is on its way: its id is not known yet
+    bool m_closeWanted = false;    // close the notification once its id is known
+    QString m_pendingBody;         // the newest body, not yet sent
+    QString m_unfinishedLine;      // the start of a line whose end has not arrived yet
+};
