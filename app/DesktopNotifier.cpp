@@ -212,6 +212,7 @@ void DesktopNotifier::onNotifyAnswered(QDBusPendingCallWatcher *call)
     m_notifying = false;
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError()) {
+        m_closedMeanwhile.clear();
         m_service = Service::Absent;
         m_id = 0;
         m_pendingBody.clear();
@@ -219,6 +220,10 @@ void DesktopNotifier::onNotifyAnswered(QDBusPendingCallWatcher *call)
         return;
     }
     m_id = reply.value();
+    // Closed before its id was known here: the next line shows a new one.
+    if (m_closedMeanwhile.contains(m_id))
+        m_id = 0;
+    m_closedMeanwhile.clear();
     if (m_closeWanted)
         close();
     else
@@ -252,7 +257,9 @@ void DesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
 void DesktopNotifier::onNotificationClosed(uint id, uint reason)
 {
     Q_UNUSED(reason);
-    if (id == m_id)
+    if (m_notifying)
+        m_closedMeanwhile << id;
+    else if (id == m_id)
         m_id = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -59,6 +60,7 @@ private:
     uint m_id = 0;                 // the server's id of the notification shown; 0: none
     bool m_notifying = false;      // a Notify call is on its way: its id is not known yet
     bool m_closeWanted = false;    // close the notification once its id is known
+    QList<uint> m_closedMeanwhile; // ids closed while a Notify call was on its way
     QString m_pendingBody;         // the newest body, not yet sent
     QString m_unfinishedLine;      // the start of a line whose end has not arrived yet
 };

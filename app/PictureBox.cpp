@@ -73,14 +73,29 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
         && rect().contains(event->position().toPoint());
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
-    if (click)
+    if (click) {
+        m_clickedLast = true;
         emit clicked();
+    }
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click: its release is no click of its own.
+    // The second press of a double click: its release is no click of its
+    // own. But when the click before it took the user elsewhere (a message
+    // box came up and was answered), this press is a click of its own.
     // (QWidget would take the event as one more press.)
-    m_pressed = false;
+    if (m_clickedLast)
+        m_pressed = false;
+    else
+        m_pressed = event->button() == Qt::LeftButton;
+    m_clickedLast = false;
     event->accept();
+}
+
+bool PictureBox::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        m_clickedLast = false;
+    return QLabel::event(event);
 }
