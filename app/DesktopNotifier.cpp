@@ -101,24 +101,25 @@ void DesktopNotifier::textArrived(const QString &text)
         return;
     // The line that this text ends, and the start of the next if it has no
     // end yet. A line that is still open counts as the newest.
+    // Past the longest body, more of a line changes nothing that is shown.
+    constexpr qsizetype kept = LongestBody + 1;
     QString line;
     const auto [start, end] = newestLine(text);
     if (start < 0) {
         line = m_unfinishedLine; // only line ends: the open line has ended
         m_unfinishedLine.clear();
     } else {
-        const bool endsOpenLine = start == 0;
-        line = (endsOpenLine ? m_unfinishedLine : QString()) + text.mid(start, end - start);
+        if (start == 0)
+            line = m_unfinishedLine;
+        line += QStringView(text).mid(start, qBound<qsizetype>(0, kept - line.size(), end - start));
         if (end == text.size())
             m_unfinishedLine = line;
         else
             m_unfinishedLine.clear();
     }
-    // Past the longest body, more of the line changes nothing that is shown.
-    m_unfinishedLine.truncate(LongestBody + 1);
     if (line.isEmpty() || m_window->isActiveWindow())
         return;
-    m_pendingBody = shownBody(line.left(LongestBody + 1));
+    m_pendingBody = shownBody(line);
     sendPending();
 }
 

@@ -233,6 +233,9 @@ private slots:
         QTest::newRow("a line in two pieces") << QStringList{u"<Bob>hel"_s, u"lo\r\n"_s} << u"<Bob>hello"_s;
         QTest::newRow("line ends after a line") << QStringList{u"<Bob>hi\r"_s, u"\n"_s, u"\r\n\r\n"_s}
                                                 << u"<Bob>hi"_s;
+        const QString a(150, u'a'), b(150, u'b');
+        QTest::newRow("a long line in pieces") << QStringList{a, b, b + u"\n"_s}
+                                               << DesktopNotifier::shownBody(a + b);
         QTest::newRow("lone CR and separators") << QStringList{u"a\rb\u2028c\u2029d"_s} << u"d"_s;
         QTest::newRow("control characters as on screen")
             << QStringList{u"bell \u0007, escape \u001b[0m, nul "_s + QChar(0) + u", del \u007f\n"_s}
