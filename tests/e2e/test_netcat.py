@@ -3,6 +3,7 @@
 from chatwindow import CHAT_TAB, CONNECTION_TAB
 from e2ecase import DesktopTestCase
 from peers import free_tcp_port
+from screen import extents
 
 
 class NetcatTest(DesktopTestCase):
@@ -61,6 +62,25 @@ class NetcatTest(DesktopTestCase):
         peer.wait_for_peer_close()
         self.assertEqual(peer.received(), sent)
         self.assertIn("enabled", w.states("Text3"))
+
+    def test_double_click_on_the_send_picture_sends_one_line(self):
+        w = self.window
+        peer = self.netcat_listening(self.port)
+        self.connect(w, self.port, screen_name="Cleo")
+        w.wait_for_status("Connected")
+        peer.wait_for(b"USER")
+        w.select_tab(CHAT_TAB)
+        w.click("Text6")
+        w.type_into("Text6", "only once")
+        w.activate()
+        x, y, width, height = extents(w.control("Image2"))
+        self.desktop.move_pointer(x + width // 2, y + height // 2)
+        self.desktop.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        self.wait_for_text(w, "Text6", "")
+        # No empty line after it: the next line sent comes right behind it.
+        self.say(w, "next")
+        peer.wait_for(b"USER<Cleo>only once\r\n<Cleo>next\r\n")
+        w.wait_for_chat_log("<Cleo>only once\n<Cleo>next\n")
 
     def test_netcat_that_ends_shows_as_the_peer_closing(self):
         w = self.window
