@@ -97,7 +97,8 @@ DesktopNotifier::DesktopNotifier(QWidget *window, const QDBusConnection &bus)
 
 void DesktopNotifier::textArrived(const QString &text)
 {
-    if (text.isEmpty())
+    // Without a bus, nothing will ever be shown.
+    if (text.isEmpty() || !m_bus.isConnected())
         return;
     // The line that this text ends, and the start of the next if it has no
     // end yet. A line that is still open counts as the newest.
