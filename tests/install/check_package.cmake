@@ -35,7 +35,7 @@ if(NOT maintainer MATCHES "^[^<>@]+ <[^<>@ ]+@[^<>@ ]+\\.[a-z]+>$")
 endif()
 # The window's font (Arial, stood in for by Liberation Sans), the font of the
 # characters that show as pictures, and the Wayland platform of Qt.
-if(NOT recommends STREQUAL "fonts-dejavu-core, fonts-liberation, qt6-wayland")
+if(NOT recommends STREQUAL "fonts-freefont-ttf, fonts-liberation, qt6-wayland")
     tree_fail("control: Recommends '${recommends}'")
 endif()
 # A summary line and a long description below it.
