@@ -18,6 +18,14 @@
 //       (latency-peer), send lines back and forth by Enter in the entry line;
 //       prints median and p99 of the time from Enter until the other log has
 //       the line. Then the same over a raw QTcpSocket pair, the floor.
+//   kelvanto-bench-chat serve --port P [--marker TEXT] [--timeout-ms N]
+//       A listening window for a peer outside this process (the screen probe,
+//       the script). Once it listens it prints "window ID", the places of the
+//       entry line and of the log in the window's pixels ("entry X Y W H",
+//       "log X Y W H") and "ready"; the keyboard focus is in the entry line,
+//       whose caret does not blink, so that only typing changes its pixels.
+//       It ends when the log ends with TEXT (and closes the connection, as a
+//       user would) or when the peer closes.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -181,6 +189,56 @@ int flood(const QStringList &args)
     } else {
         print("elapsed_ms", elapsedMs);
     }
+    return 0;
+}
+
+void printPlace(const char *name, const QWidget &widget)
+{
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+    const qreal scale = widget.devicePixelRatioF();
+    std::printf("%s %d %d %d %d\n", name, qRound(at.x() * scale), qRound(at.y() * scale),
+                qRound(widget.width() * scale), qRound(widget.height() * scale));
+}
+
+int serve(const QStringList &args)
+{
+    const quint16 port = quint16(option(args, QStringLiteral("--port")).toUInt());
+    const QString marker = option(args, QStringLiteral("--marker"));
+    const int timeoutMs = option(args, QStringLiteral("--timeout-ms"), QStringLiteral("300000")).toInt();
+    if (port == 0)
+        fail(QStringLiteral("serve needs --port P"));
+    // A blinking caret would change the entry line's pixels by itself.
+    QApplication::setCursorFlashTime(0);
+    auto window = openWindow();
+    listen(*window, port);
+    showChat(*window);
+    window->activateWindow();
+    window->Text6->setFocus();
+    QTest::qWait(kSettleMs);
+
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(window->Winsock1, &SocketComponent::dataArrival, &loop, [&] {
+        if (!marker.isEmpty() && window->Text5->text().endsWith(marker)) {
+            ended = true;
+            loop.quit();
+        }
+    });
+    QObject::connect(window->Winsock1, &SocketComponent::peerClosed, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    std::printf("window %llu\n", qulonglong(window->winId()));
+    printPlace("entry", *window->Text6);
+    printPlace("log", *window->Text5);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    loop.exec();
+    if (!ended)
+        fail(QStringLiteral("the peer neither sent the end nor closed within %1 ms").arg(timeoutMs));
+    window->Winsock1->Close();
+    QCoreApplication::processEvents();
     return 0;
 }
 
@@ -437,8 +495,10 @@ int main(int argc, char *argv[])
         result = latency(args);
     else if (mode == QLatin1String("latency-peer"))
         result = latencyPeer(args);
+    else if (mode == QLatin1String("serve"))
+        result = serve(args);
     else
-        fail(QStringLiteral("usage: kelvanto-bench-chat flood|append|latency [options]"));
+        fail(QStringLiteral("usage: kelvanto-bench-chat flood|append|latency|serve [options]"));
     std::fflush(stdout);
     return result;
 }
