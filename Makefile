@@ -16,7 +16,7 @@ DEPS_TEST  := netcat-openbsd socat xvfb xauth openbox xdotool x11-utils x11-xser
               weston qt6-wayland man-db groff-base dunst
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
 DEPS_PACKAGE := dpkg-dev debhelper lintian devscripts
-DEPS_BENCH := xterm libxcb-damage0-dev python3
+DEPS_BENCH := xterm rxvt-unicode stterm libxcb-damage0-dev libxcb-xtest0-dev python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -70,7 +70,7 @@ BENCH_BUILD ?= build-release
 bench:
 	$(call install_missing,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH))
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvanto-chat kelvanto-bench-bare kelvanto-bench-frame kelvanto-bench-chat
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvanto-chat kelvanto-bench-bare kelvanto-bench-frame kelvanto-bench-chat kelvanto-bench-probe
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # ---- fuzzing ----

@@ -50,7 +50,7 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 long statusField(pid_t pid, const char *field)

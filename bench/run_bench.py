@@ -10,6 +10,7 @@ How to read the table: bench/README.md.
 
 import argparse
 import os
+import select
 import shutil
 import signal
 import socket
@@ -17,6 +18,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 FLOOD_BYTES = 64 * 1024 * 1024
@@ -25,6 +27,9 @@ FLOOD_MARKER = "<Bench>end of the flood\r\n"
 LONG_LINE_MARKER = "#end#"
 RUN_TIMEOUT_S = 300
 STARTS_PER_ROUND = 3
+LINE_SAMPLES = 30
+PACE_INTERVAL_S = 0.05
+PACE_SECONDS = 20
 
 
 def log(*parts):
@@ -141,6 +146,76 @@ class Display:
         stop(self.proc)
 
 
+# ---- the terminals ------------------------------------------------------------
+
+# Each terminal runs netcat listening on a port, 80x24, where the script puts it.
+TERMINALS = ("xterm", "urxvt", "st")
+
+
+def terminal(kind, command, place=""):
+    """The command line that runs `command` in a terminal of 80x24 at `place` (+X+Y)."""
+    size = "80x24" + place
+    if kind == "st":
+        return ["st", "-g", size, "-e"] + command
+    return [kind, "-geometry", size, "-e"] + command
+
+
+def netcat_listen(port):
+    return ["nc", "-l", "127.0.0.1", str(port)]
+
+
+def netcat_listen_keys(port):
+    """netcat that passes each typed key on at once: the terminal's line
+    discipline otherwise holds typed keys until a line end."""
+    return ["sh", "-c", "stty -icanon && exec nc -l 127.0.0.1 %d" % port]
+
+
+# ---- what a process costs -------------------------------------------------------
+
+def status_kb(pid, field):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise RuntimeError("no %s for process %d" % (field, pid))
+
+
+def cpu_seconds(pid):
+    """User and system time of the whole process, all its threads."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class RssGrowth:
+    """The peak RSS of a process from now on, less its RSS now: the kernel's
+    peak is reset (clear_refs), then read every few ms until stopped or the
+    process is gone, so the peak just before a terminal ends is kept."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        with open("/proc/%d/clear_refs" % pid, "w") as f:
+            f.write("5")
+        self.base_kb = status_kb(pid, "VmRSS")
+        self.peak_kb = self.base_kb
+        self.running = True
+        self.thread = threading.Thread(target=self.watch, daemon=True)
+        self.thread.start()
+
+    def watch(self):
+        while self.running:
+            try:
+                self.peak_kb = max(self.peak_kb, status_kb(self.pid, "VmHWM"))
+            except (OSError, RuntimeError):
+                return
+            time.sleep(0.005)
+
+    def stop_mib(self):
+        self.running = False
+        self.thread.join()
+        return (self.peak_kb - self.base_kb) / 1024
+
+
 # ---- the figures ------------------------------------------------------------
 
 class Bench:
@@ -173,9 +248,10 @@ class Bench:
         return key_values(command + (["--stall"] if stall else []), self.env)
 
     def netcat_into(self, receiver, path):
-        """Seconds from the sender's start until the receiving side is done."""
+        """Milliseconds from the sender's start until the receiving side is done;
+        receiver(port) is its command line."""
         port = free_port()
-        recv = subprocess.Popen(receiver + [str(port)], env=self.env, stdin=subprocess.DEVNULL,
+        recv = subprocess.Popen(receiver(port), env=self.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_listening(port, recv)
@@ -190,19 +266,84 @@ class Bench:
             stop(recv)
         return elapsed * 1000
 
+    def into_terminals(self, path, prefix):
+        return {"%s_%s_ms" % (kind, prefix): self.netcat_into(lambda port, k=kind: terminal(k, netcat_listen(port)),
+                                                             path)
+                for kind in TERMINALS}
+
+    def serve_chat(self, port, marker=None, place=None):
+        """A listening window of the program for a peer outside; its process
+        and what it printed of its window (id, entry line, log)."""
+        command = [self.bench("kelvanto-bench-chat"), "serve", "--port", str(port)]
+        if marker:
+            command += ["--marker", marker]
+        proc = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, bufsize=0)
+        printed = b""
+        end = time.monotonic() + 30
+        while not printed.endswith(b"ready\n"):
+            ready, _, _ = select.select([proc.stdout], [], [], max(0.0, end - time.monotonic()))
+            chunk = os.read(proc.stdout.fileno(), 4096) if ready else b""
+            if not chunk:
+                stop(proc)
+                raise RuntimeError("the chat window did not get ready: " + proc.stderr.read().decode().strip())
+            printed += chunk
+        info = {line.split()[0]: line.split()[1:] for line in printed.decode().splitlines()}
+        return proc, info
+
+    def end_chat(self, proc):
+        proc.wait(timeout=RUN_TIMEOUT_S)
+        if proc.returncode != 0:
+            raise RuntimeError("the chat window failed: " + proc.stderr.read().decode().strip())
+
+    def probe(self, *args):
+        return key_values([self.bench("kelvanto-bench-probe")] + [str(a) for a in args], self.env)
+
     def flood(self):
         path = self.data["flood.txt"]
         values = {"chat_ms": self.chat_flood(path, FLOOD_MARKER)["elapsed_ms"]}
         values.update(self.chat_flood(path, FLOOD_MARKER, stall=True))
-        values["xterm_ms"] = self.netcat_into(["xterm", "-geometry", "80x24", "-e", "nc", "-l", "127.0.0.1"], path)
-        values["null_ms"] = self.netcat_into(["nc", "-l", "127.0.0.1"], path)
+        values.update(self.into_terminals(path, "flood"))
+        values["null_ms"] = self.netcat_into(netcat_listen, path)
+        return values
+
+    def keys(self):
+        """Keys pressed during the flood, and the memory it takes, in runs of
+        their own (the probe watches every drawing)."""
+        path = self.data["flood.txt"]
+        port = free_port()
+        proc, info = self.serve_chat(port, FLOOD_MARKER)
+        try:
+            rss = RssGrowth(proc.pid)
+            v = self.probe("keys", "--port", port, "--data", path, "--window", info["window"][0],
+                           "--rect", ",".join(info["entry"]))
+            values = {"chat_key_ms": v["key_max_ms"], "chat_keys": v["keys"], "chat_rss_mib": rss.stop_mib()}
+            self.end_chat(proc)
+        finally:
+            stop(proc)
+        for kind in ("urxvt", "st"):
+            port = free_port()
+            proc = subprocess.Popen(terminal(kind, netcat_listen_keys(port)), env=self.env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_listening(port, proc)
+                time.sleep(0.3)  # let the terminal settle before its memory is read
+                rss = RssGrowth(proc.pid)
+                v = self.probe("keys", "--port", port, "--data", path)
+                proc.wait(timeout=30)
+                values.update({kind + "_key_ms": v["key_max_ms"], kind + "_keys": v["keys"],
+                               kind + "_rss_mib": rss.stop_mib()})
+            finally:
+                stop(proc)
         return values
 
     def long_line(self):
-        return {
+        values = {
             "unbroken_ms": self.chat_flood(self.data["long-line.txt"], LONG_LINE_MARKER)["elapsed_ms"],
             "lined_ms": self.chat_flood(self.data["lined.txt"], LONG_LINE_MARKER)["elapsed_ms"],
         }
+        values.update(self.into_terminals(self.data["long-line.txt"], "unbroken"))
+        return values
 
     def append(self):
         return key_values([self.bench("kelvanto-bench-chat"), "append", "--lines", "2000,200000"], self.env)
@@ -210,50 +351,149 @@ class Bench:
     def latency(self):
         return key_values([self.bench("kelvanto-bench-chat"), "latency"], self.env)
 
+    def one_line(self):
+        """A line from a peer until the first drawing of it: in the log, or in
+        the terminal's window; one window on the screen at a time."""
+        port = free_port()
+        proc, info = self.serve_chat(port)
+        try:
+            v = self.probe("line", "--port", port, "--lines", LINE_SAMPLES, "--window", info["window"][0],
+                           "--rect", ",".join(info["log"]))
+            self.end_chat(proc)
+        finally:
+            stop(proc)
+        values = {"chat_line_ms": v["line_median_ms"]}
+        for kind in TERMINALS:
+            port = free_port()
+            proc = subprocess.Popen(terminal(kind, netcat_listen(port)), env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_listening(port, proc)
+                values[kind + "_line_ms"] = self.probe("line", "--port", port, "--lines", LINE_SAMPLES)["line_median_ms"]
+                proc.wait(timeout=30)
+            finally:
+                stop(proc)
+        return values
 
-def measure(name, step, runs):
-    """One warm-up round, then the median of each value over `runs` rounds."""
-    log("bench: %s (1 warm-up + %d runs)" % (name, runs))
-    step()
+    def pace(self):
+        """A chat line every PACE_INTERVAL_S into the window and into each
+        terminal at once, side by side on the screen; the CPU time each
+        process spent, per line, after the first second."""
+        procs, socks = {}, {}
+        try:
+            port = free_port()
+            procs["chat"], _ = self.serve_chat(port)
+            ports = {"chat": port}
+            for kind, place in zip(TERMINALS, ("+420+0", "+420+360", "+0+600")):
+                ports[kind] = free_port()
+                procs[kind] = subprocess.Popen(terminal(kind, netcat_listen(ports[kind]), place), env=self.env,
+                                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+            for who, p in ports.items():
+                wait_listening(p, procs[who])
+                socks[who] = socket.create_connection(("127.0.0.1", p))
+                socks[who].setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            time.sleep(0.5)
+            warmup = int(1 / PACE_INTERVAL_S)
+            total = warmup + int(PACE_SECONDS / PACE_INTERVAL_S)
+            started = time.monotonic()
+            cpu = {}
+            for i in range(total):
+                if i == warmup:
+                    cpu = {who: cpu_seconds(p.pid) for who, p in procs.items()}
+                time.sleep(max(0.0, started + i * PACE_INTERVAL_S - time.monotonic()))
+                line = b"<Bench>line %08d: the quick brown fox jumps over the lazy dog, again\r\n" % i
+                for s in socks.values():
+                    s.sendall(line)
+            time.sleep(PACE_INTERVAL_S)
+            values = {who + "_cpu_ms": (cpu_seconds(p.pid) - cpu[who]) * 1000 / (total - warmup)
+                      for who, p in procs.items()}
+            for s in socks.values():
+                s.close()
+            socks = {}
+            self.end_chat(procs["chat"])
+            for kind in TERMINALS:
+                procs[kind].wait(timeout=30)
+            return values
+        finally:
+            for s in socks.values():
+                s.close()
+            for p in procs.values():
+                stop(p)
+
+
+def measure(name, step, runs, warmup=True):
+    """A warm-up round (unless the step warms up itself), then the median of
+    each value over `runs` rounds."""
+    log("bench: %s (%s%d runs)" % (name, "1 warm-up + " if warmup else "", runs))
+    if warmup:
+        step()
     rounds = [step() for _ in range(runs)]
     return {key: statistics.median(r[key] for r in rounds) for key in rounds[0]}, rounds
 
 
 # ---- the table --------------------------------------------------------------
 
-def row(figure, value, baseline, ratio, target, met):
+def row(figure, ours, terminals, other, ratio, target, met):
     """One line of the table; met is None for a row with no target."""
-    return (figure, value, baseline, ratio, target, "-" if met is None else "yes" if met else "NO")
+    return (figure, ours) + tuple(terminals) + (other, ratio, target,
+                                                "-" if met is None else "yes" if met else "NO")
 
 
 def table(m, runs):
-    s, f, l, a, p = m["start"], m["flood"], m["long"], m["append"], m["latency"]
+    s, f, k, l, a, p, o, c = (m["start"], m["flood"], m["keys"], m["long"], m["append"], m["latency"],
+                              m["line"], m["pace"])
     rows = []
+    none = ("-",) * len(TERMINALS)
+
+    def terms(values, key, fmt):
+        return tuple(fmt % values[key % kind] if key % kind in values else "-" for kind in TERMINALS)
 
     def vs(figure, unit, ours, base, limit, fmt="%.1f"):
         ratio = ours / base
-        rows.append(row(figure, (fmt + " %s") % (ours, unit), (fmt + " %s") % (base, unit),
+        rows.append(row(figure, (fmt + " %s") % (ours, unit), none, (fmt + " %s") % (base, unit),
                         "%.2fx" % ratio, "<= %.1fx" % limit, ratio <= limit))
 
     vs("start to first frame (vs bare Qt window)", "ms", s["chat_first_frame_ms"], s["bare_first_frame_ms"], 1.3)
     vs("close to exit (vs bare Qt window)", "ms", s["chat_exit_ms"], s["bare_exit_ms"], 1.3)
     vs("idle peak RSS (vs bare Qt window)", "MiB", s["chat_peak_rss_kb"] / 1024, s["bare_peak_rss_kb"] / 1024, 1.3)
-    faster = f["xterm_ms"] / f["chat_ms"]
-    rows.append(row("64 MiB of chat lines from nc into the log (vs xterm)", "%.0f ms" % f["chat_ms"],
-                    "%.0f ms" % f["xterm_ms"], "%.1fx faster" % faster, ">= 5x faster", faster >= 5))
-    rows.append(row("  the same into /dev/null (the limit)", "%.0f ms" % f["chat_ms"], "%.0f ms" % f["null_ms"],
-                    "%.0fx slower" % (f["chat_ms"] / f["null_ms"]), "-", None))
-    rows.append(row("longest event-loop stall in that flood (vs idle noise)", "%.1f ms" % f["max_stall_ms"],
-                    "%.2f ms" % f["idle_max_stall_ms"], "-", "<= 50 ms", f["max_stall_ms"] <= 50))
-    vs("8 MiB with no line break (vs 80-character lines)", "ms", l["unbroken_ms"], l["lined_ms"], 2.0, "%.0f")
+
+    ratio = f["chat_ms"] / f["urxvt_flood_ms"]
+    rows.append(row("64 MiB chat flood, s (vs urxvt)", "%.2f" % (f["chat_ms"] / 1000),
+                    terms({key: v / 1000 for key, v in f.items()}, "%s_flood_ms", "%.2f"), "-",
+                    "%.2fx" % ratio, "<= 0.25x", ratio <= 0.25))
+    ratio = f["chat_ms"] / f["null_ms"]
+    rows.append(row("  the same (vs nc into /dev/null)", "%.2f" % (f["chat_ms"] / 1000), none,
+                    "%.2f" % (f["null_ms"] / 1000), "%.1fx" % ratio, "<= 2x", ratio <= 2))
+    best = min(k["urxvt_key_ms"], k["st_key_ms"])
+    ratio = k["chat_key_ms"] / best
+    rows.append(row("longest key wait in the flood, ms (vs best of urxvt, st)", "%.1f" % k["chat_key_ms"],
+                    terms(k, "%s_key_ms", "%.1f"), "-", "%.1fx" % ratio, "<= 1.5x and <= 10",
+                    ratio <= 1.5 and k["chat_key_ms"] <= 10))
+    rows.append(row("longest event-loop stall in the flood, ms (vs idle noise)", "%.1f" % f["max_stall_ms"], none,
+                    "%.2f" % f["idle_max_stall_ms"], "-", "<= 5", f["max_stall_ms"] <= 5))
+    rows.append(row("RSS growth in the flood, MiB", "%.1f" % k["chat_rss_mib"], terms(k, "%s_rss_mib", "%.1f"),
+                    "-", "-", "<= 12", k["chat_rss_mib"] <= 12))
+    ratio = l["unbroken_ms"] / l["urxvt_unbroken_ms"]
+    rows.append(row("8 MiB without a line break, s (vs urxvt)", "%.2f" % (l["unbroken_ms"] / 1000),
+                    terms({key: v / 1000 for key, v in l.items()}, "%s_unbroken_ms", "%.2f"), "-",
+                    "%.2fx" % ratio, "<= 0.5x", ratio <= 0.5))
+    ratio = l["unbroken_ms"] / l["lined_ms"]
+    rows.append(row("  the same (vs 80-character lines)", "%.2f" % (l["unbroken_ms"] / 1000), none,
+                    "%.2f" % (l["lined_ms"] / 1000), "%.2fx" % ratio, "<= 2.0x", ratio <= 2))
+    ratio = o["chat_line_ms"] / o["xterm_line_ms"]
+    rows.append(row("one line from a peer to its first pixels, ms (vs xterm)", "%.2f" % o["chat_line_ms"],
+                    terms(o, "%s_line_ms", "%.2f"), "-", "%.1fx" % ratio, "<= 1.5x", ratio <= 1.5))
+    rows.append(row("CPU per line at chat pace, ms", "%.2f" % c["chat_cpu_ms"], terms(c, "%s_cpu_ms", "%.2f"),
+                    "-", "-", "<= 0.5", c["chat_cpu_ms"] <= 0.5))
     vs("append cost per line at 200,000 lines (vs 2,000)", "us", a["per_line_us_200000"], a["per_line_us_2000"], 1.5)
     vs("one line window to window, median (vs raw QTcpSocket)", "us", p["chat_median_us"], p["raw_median_us"], 2.0,
        "%.0f")
     vs("one line window to window, p99 (vs raw QTcpSocket)", "us", p["chat_p99_us"], p["raw_p99_us"], 2.0, "%.0f")
 
-    header = ("Figure", "Kelvanto Chat", "Baseline", "Ratio", "Target", "Met")
+    header = ("Figure", "Kelvanto Chat") + TERMINALS + ("Baseline", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
-    lines = ["Kelvanto Chat benchmarks: medians of %d runs after a warm-up" % runs]
+    lines = ["Kelvanto Chat benchmarks: medians of %d runs" % runs]
     fmt = " | ".join("%%-%ds" % w for w in widths)
     lines.append(fmt % header)
     lines.append("-+-".join("-" * w for w in widths))
@@ -265,10 +505,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build-release", help="the release build folder")
     parser.add_argument("--runs", type=int, default=5, help="measured rounds per figure (after one warm-up)")
-    parser.add_argument("--only", nargs="*", help="figures to run: start flood long append latency")
+    parser.add_argument("--only", nargs="*",
+                        help="figures to run: start flood keys long append latency line pace")
     args = parser.parse_args()
 
-    for tool in ("Xvfb", "xterm", "nc"):
+    for tool in ("Xvfb", "nc", "stty") + TERMINALS:
         if not shutil.which(tool):
             sys.exit("bench: %s is missing; `make bench` installs it" % tool)
     build = os.path.abspath(args.build)
@@ -288,13 +529,15 @@ def main():
     })
     env.pop("WAYLAND_DISPLAY", None)
     bench = Bench(build, env, data)
-    steps = {"start": bench.start_and_exit, "flood": bench.flood, "long": bench.long_line,
-             "append": bench.append, "latency": bench.latency}
+    steps = {"start": bench.start_and_exit, "flood": bench.flood, "keys": bench.keys, "long": bench.long_line,
+             "append": bench.append, "latency": bench.latency, "line": bench.one_line, "pace": bench.pace}
+    # The chat-pace run is long and warms up in its first second.
+    warms_itself = {"pace"}
     chosen = args.only or list(steps)
     measured = {}
     try:
         for name in chosen:
-            measured[name], rounds = measure(name, steps[name], args.runs)
+            measured[name], rounds = measure(name, steps[name], args.runs, name not in warms_itself)
             for r in rounds:
                 log("  " + " ".join("%s=%.3g" % kv for kv in sorted(r.items())))
     finally:
