@@ -80,10 +80,20 @@ def write_data(folder):
 
 # ---- processes --------------------------------------------------------------
 
+def free_ports(count):
+    """Ports free on 127.0.0.1, all different: held together while picked."""
+    held = [socket.socket() for _ in range(count)]
+    try:
+        for s in held:
+            s.bind(("127.0.0.1", 0))
+        return [s.getsockname()[1] for s in held]
+    finally:
+        for s in held:
+            s.close()
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    return free_ports(1)[0]
 
 
 def is_listening(port):
@@ -381,16 +391,15 @@ class Bench:
         process spent, per line, after the first second."""
         procs, socks = {}, {}
         try:
-            port = free_port()
-            procs["chat"], _ = self.serve_chat(port)
-            ports = {"chat": port}
+            ports = dict(zip(("chat",) + TERMINALS, free_ports(1 + len(TERMINALS))))
+            procs["chat"], _ = self.serve_chat(ports["chat"])
             for kind, place in zip(TERMINALS, ("+420+0", "+420+360", "+0+600")):
-                ports[kind] = free_port()
                 procs[kind] = subprocess.Popen(terminal(kind, netcat_listen(ports[kind]), place), env=self.env,
                                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL)
             for who, p in ports.items():
-                wait_listening(p, procs[who])
+                if who != "chat":  # the window says when it listens (on every address)
+                    wait_listening(p, procs[who])
                 socks[who] = socket.create_connection(("127.0.0.1", p))
                 socks[who].setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             time.sleep(0.5)
