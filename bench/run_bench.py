@@ -463,14 +463,18 @@ def table(m, runs):
         rows.append(row(figure, (fmt + " %s") % (ours, unit), none, (fmt + " %s") % (base, unit),
                         "%.2fx" % ratio, "<= %.1fx" % limit, ratio <= limit))
 
+    def vs_terminal(figure, values, ours, pattern, against, limit, scale=1):
+        """Ours beside every terminal, against one of them."""
+        shown = {key: v / scale for key, v in values.items()}
+        ratio = values[ours] / values[pattern % against]
+        rows.append(row(figure, "%.2f" % shown[ours], terms(shown, pattern, "%.2f"), "-", "%.2fx" % ratio,
+                        "<= %gx" % limit, ratio <= limit))
+
     vs("start to first frame (vs bare Qt window)", "ms", s["chat_first_frame_ms"], s["bare_first_frame_ms"], 1.3)
     vs("close to exit (vs bare Qt window)", "ms", s["chat_exit_ms"], s["bare_exit_ms"], 1.3)
     vs("idle peak RSS (vs bare Qt window)", "MiB", s["chat_peak_rss_kb"] / 1024, s["bare_peak_rss_kb"] / 1024, 1.3)
 
-    ratio = f["chat_ms"] / f["urxvt_flood_ms"]
-    rows.append(row("64 MiB chat flood, s (vs urxvt)", "%.2f" % (f["chat_ms"] / 1000),
-                    terms({key: v / 1000 for key, v in f.items()}, "%s_flood_ms", "%.2f"), "-",
-                    "%.2fx" % ratio, "<= 0.25x", ratio <= 0.25))
+    vs_terminal("64 MiB chat flood, s (vs urxvt)", f, "chat_ms", "%s_flood_ms", "urxvt", 0.25, 1000)
     ratio = f["chat_ms"] / f["null_ms"]
     rows.append(row("  the same (vs nc into /dev/null)", "%.2f" % (f["chat_ms"] / 1000), none,
                     "%.2f" % (f["null_ms"] / 1000), "%.1fx" % ratio, "<= 2x", ratio <= 2))
@@ -483,16 +487,12 @@ def table(m, runs):
                     "%.2f" % f["idle_max_stall_ms"], "-", "<= 5", f["max_stall_ms"] <= 5))
     rows.append(row("RSS growth in the flood, MiB", "%.1f" % k["chat_rss_mib"], terms(k, "%s_rss_mib", "%.1f"),
                     "-", "-", "<= 12", k["chat_rss_mib"] <= 12))
-    ratio = l["unbroken_ms"] / l["urxvt_unbroken_ms"]
-    rows.append(row("8 MiB without a line break, s (vs urxvt)", "%.2f" % (l["unbroken_ms"] / 1000),
-                    terms({key: v / 1000 for key, v in l.items()}, "%s_unbroken_ms", "%.2f"), "-",
-                    "%.2fx" % ratio, "<= 0.5x", ratio <= 0.5))
+    vs_terminal("8 MiB without a line break, s (vs urxvt)", l, "unbroken_ms", "%s_unbroken_ms", "urxvt", 0.5, 1000)
     ratio = l["unbroken_ms"] / l["lined_ms"]
     rows.append(row("  the same (vs 80-character lines)", "%.2f" % (l["unbroken_ms"] / 1000), none,
                     "%.2f" % (l["lined_ms"] / 1000), "%.2fx" % ratio, "<= 2.0x", ratio <= 2))
-    ratio = o["chat_line_ms"] / o["xterm_line_ms"]
-    rows.append(row("one line from a peer to its first pixels, ms (vs xterm)", "%.2f" % o["chat_line_ms"],
-                    terms(o, "%s_line_ms", "%.2f"), "-", "%.1fx" % ratio, "<= 1.5x", ratio <= 1.5))
+    vs_terminal("one line from a peer to its first pixels, ms (vs xterm)", o, "chat_line_ms", "%s_line_ms", "xterm",
+                1.5)
     rows.append(row("CPU per line at chat pace, ms", "%.2f" % c["chat_cpu_ms"], terms(c, "%s_cpu_ms", "%.2f"),
                     "-", "-", "<= 0.5", c["chat_cpu_ms"] <= 0.5))
     vs("append cost per line at 200,000 lines (vs 2,000)", "us", a["per_line_us_200000"], a["per_line_us_2000"], 1.5)
