@@ -578,7 +578,13 @@ private slots:
         connectThroughControls(*client, address, port);
         QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Connected, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER"_s, kWait);
-        QVERIFY(client->Label7->toolTip().isEmpty());
+        // Whom it is linked with: the address the name led to, the port asked for.
+        const QString tip = client->Label7->toolTip();
+        QVERIFY2(tip == Status::connectedWith(u"::1"_s, port.toUShort())
+                     || tip == Status::connectedWith(u"127.0.0.1"_s, port.toUShort()),
+                 qPrintable(tip));
+        if (address != u"localhost"_s)
+            QCOMPARE(tip, Status::connectedWith(address, port.toUShort()));
     }
 
     void shouldTakeWhatClientSentBeforeBeingAccepted_data()
@@ -736,9 +742,11 @@ private slots:
         }
         QVERIFY(window->Label7->toolTip().isEmpty());
         QCOMPARE(window->Label7->accessibleDescription(), u"Status"_s);
-        if (command == ConnectButton)
+        if (command == ConnectButton) {
+            // The new connection's tool tip takes the place of the old reason.
             QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Connected, kWait);
-        QVERIFY(window->Label7->toolTip().isEmpty());
+            QCOMPARE(window->Label7->toolTip(), Status::connectedWith(u"127.0.0.1"_s, peer.server.serverPort()));
+        }
     }
 };
 

@@ -22,6 +22,12 @@ inline const QString Listening = QStringLiteral("Listening for a connection on p
 inline const QString Connecting = QStringLiteral("Connecting");
 inline const QString Connected = QStringLiteral("Connected");
 inline const QString Closed = QStringLiteral("Connection Closed");
+// The status line's tool tip while a connection is open, in both roles.
+inline const QString ConnectedWith = QStringLiteral("Connected with ");
+inline QString connectedWith(const QString &address, quint16 port)
+{
+    return ConnectedWith + address + QStringLiteral(" port ") + QString::number(port);
+}
 } // namespace Status
 
 // A TCP port on which nothing listens right now.
