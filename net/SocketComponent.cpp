@@ -112,6 +112,11 @@ int SocketComponent::closeStallMs() { return g_closeStallMs; }
 
 qint64 SocketComponent::finishDeliveries(int limitMs)
 {
+    qint64 undelivered = 0;
+    QObject counter;
+    for (StreamConnection *connection : closingConnections())
+        QObject::connect(connection, &StreamConnection::closeFinished, &counter,
+                         [&undelivered](qint64 bytes) { undelivered += bytes; });
     QDeadlineTimer deadline(limitMs);
     auto delivering = [] {
         const auto connections = closingConnections();
@@ -120,10 +125,12 @@ qint64 SocketComponent::finishDeliveries(int limitMs)
     };
     while (delivering() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    qint64 undelivered = 0;
+    // Past the limit what is left is cut with a reset, so its peer sees the
+    // cut; one that has delivered all and waits for its peer's close just closes.
     for (StreamConnection *connection : closingConnections()) {
-        undelivered += connection->outstanding();
-        connection->reset();
+        if (connection->isDelivering())
+            undelivered += connection->outstanding();
+        connection->disconnect(&counter);
         delete connection;
     }
     return undelivered;
