@@ -19,6 +19,22 @@ constexpr int kShownLinesKeptAfterDrop = int(ChatLog::MaxLines - ChatLog::MaxLin
 // whole, so that a drop always keeps at least half the cap.
 constexpr qsizetype kLongestLineDroppedWhole = ChatLog::MaxLength / 4;
 
+// Characters that take part in right-to-left layout: right-to-left letters
+// and the explicit direction marks.
+bool affectsDirection(QChar::Direction d)
+{
+    switch (d) {
+    case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE:
+    case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr char16_t kFirstStrongIsolate = 0x2068;
+
 // The explicit direction marks that open an embedding, an override or an
 // isolate, and the mark that closes each.
 bool opensDirection(char16_t u) { return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2068); }
@@ -68,7 +84,31 @@ bool isShownAsItself(char16_t u)
 bool isPlainCharacter(char16_t u)
 {
     return isShownAsItself(u) && u != QChar::LineSeparator && u != QChar::ParagraphSeparator
-        && !QChar::isSurrogate(u);
+        && !QChar::isSurrogate(u) && (u < 0x0590 || !affectsDirection(QChar::direction(u)));
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// The code point at text[i], a surrogate pair taken whole.
+char32_t codePointAt(QStringView text, qsizetype i)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    return text[i].unicode();
+}
+
+// Whether the text before its first line end holds anything that can turn
+// round the text beside it.
+bool firstLineAffectsDirection(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size() && !isLineEnd(text[i]); ++i) {
+        if (text[i].unicode() >= 0x0590 && affectsDirection(QChar::direction(codePointAt(text, i))))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -118,10 +158,8 @@ void ChatLog::appendText(const QString &text)
         // When the caps left nothing of the old text, what is kept (this
         // text or its newest part) is all the screen shows.
         const bool oldGone = oldSize + text.size() - m_text.size() >= oldSize;
-        if (oldGone) {
-            m_lastShownWasCR = false;
-            m_shownLineLength = 0;
-        }
+        if (oldGone)
+            forgetLineState();
         QString shown = shownForm(oldGone ? QStringView(m_text) : QStringView(text));
         const bool tooManyLines = shown.count(u'\n') > MaxShownLinesPerAppend;
         if (tooManyLines) {
@@ -134,6 +172,10 @@ void ChatLog::appendText(const QString &text)
         }
         if ((oldGone && oldSize > 0) || tooManyLines)
             document()->clear();
+        else if (m_isolateLineStart)
+            QTextCursor(document()->lastBlock()).insertText(QString(QChar(kFirstStrongIsolate)));
+        if (tooManyLines)
+            forgetLineState(); // what the state described is gone from the screen
         QTextCursor end(document());
         end.movePosition(QTextCursor::End);
         end.insertText(shown);
@@ -146,15 +188,36 @@ void ChatLog::appendText(const QString &text)
 QString ChatLog::shownForm(QStringView text)
 {
     QString shown;
-    shown.reserve(text.size() + text.size() / MaxShownLineLength + 1);
-    // The closing marks of what this piece opened on its last line, innermost last.
-    QString closers;
-    qsizetype ignoredOpeners = 0;
+    shown.reserve(text.size() + text.size() / MaxShownLineLength + 4);
+    auto closeMarks = [&] {
+        std::reverse(m_lineClosers.begin(), m_lineClosers.end());
+        shown += m_lineClosers + QChar(kPopDirectionalIsolate);
+        m_lineClosers.clear();
+        m_ignoredOpeners = 0;
+    };
+    // A piece that joins a line another piece began, where either could turn
+    // the other round, is kept apart: each piece on that line is shown
+    // inside an isolate of its own, and what it left open ends with it.
+    m_isolateLineStart = false;
+    bool isolated = false;
+    if (m_shownLineLength > 0 && !text.isEmpty() && !isLineEnd(text.front())
+        && (m_lineAffectsDirection || firstLineAffectsDirection(text))) {
+        if (!m_lineIsolated) {
+            m_isolateLineStart = true; // the line's first piece, already shown, is wrapped too
+            m_lineIsolated = true;
+            closeMarks();
+        }
+        shown += QChar(kFirstStrongIsolate);
+        isolated = true;
+    }
     auto endLine = [&] {
         shown += QLatin1Char('\n');
         m_shownLineLength = 0;
-        closers.clear(); // a line end closes every mark
-        ignoredOpeners = 0;
+        m_lineClosers.clear(); // a line end closes every mark
+        m_ignoredOpeners = 0;
+        m_lineAffectsDirection = false;
+        m_lineIsolated = false;
+        isolated = false;
     };
     const QChar *chars = text.constData();
     const qsizetype size = text.size();
@@ -190,27 +253,39 @@ QString ChatLog::shownForm(QStringView text)
             endLine();
         shown += shownCharacter(c);
         ++m_shownLineLength;
+        if (!c.isLowSurrogate() && affectsDirection(QChar::direction(codePointAt(text, i))))
+            m_lineAffectsDirection = true;
         if (opensDirection(u)) {
-            if (closers.size() < kMaxDirectionDepth)
-                closers += QChar(u >= 0x2066 ? kPopDirectionalIsolate : kPopDirectionalFormatting);
+            if (m_lineClosers.size() < kMaxDirectionDepth)
+                m_lineClosers += QChar(u >= 0x2066 ? kPopDirectionalIsolate : kPopDirectionalFormatting);
             else
-                ++ignoredOpeners;
-        } else if ((u == kPopDirectionalFormatting || u == kPopDirectionalIsolate) && ignoredOpeners > 0) {
-            --ignoredOpeners;
+                ++m_ignoredOpeners;
+        } else if ((u == kPopDirectionalFormatting || u == kPopDirectionalIsolate) && m_ignoredOpeners > 0) {
+            --m_ignoredOpeners;
         } else if (u == kPopDirectionalFormatting) {
-            if (closers.endsWith(QChar(kPopDirectionalFormatting)))
-                closers.chop(1);
+            if (m_lineClosers.endsWith(QChar(kPopDirectionalFormatting)))
+                m_lineClosers.chop(1);
         } else if (u == kPopDirectionalIsolate) {
             // An isolate's close also closes what was opened inside it.
-            const qsizetype isolate = closers.lastIndexOf(QChar(kPopDirectionalIsolate));
+            const qsizetype isolate = m_lineClosers.lastIndexOf(QChar(kPopDirectionalIsolate));
             if (isolate >= 0)
-                closers.truncate(isolate);
+                m_lineClosers.truncate(isolate);
         }
     }
-    // What this piece left open ends with it, on screen.
-    std::reverse(closers.begin(), closers.end());
-    shown += closers;
+    // Still on the shared line: what this piece left open ends with it.
+    if (isolated)
+        closeMarks();
     return shown;
+}
+
+void ChatLog::forgetLineState()
+{
+    m_lastShownWasCR = false;
+    m_shownLineLength = 0;
+    m_lineClosers.clear();
+    m_ignoredOpeners = 0;
+    m_lineAffectsDirection = false;
+    m_lineIsolated = false;
 }
 
 void ChatLog::dropOldestText()

@@ -9,9 +9,10 @@
 // a lone LF and a lone CR each end a line, control characters show as their
 // visible symbols, and a line with no break is cut into pieces of at most
 // MaxShownLineLength characters, so no single line is ever laid out whole.
-// Each appended piece keeps its direction marks to itself on screen: a
-// right-to-left override that one sender leaves open ends with its piece, so
-// it never turns round the other sender's text that follows on the line.
+// Each appended piece keeps its direction to itself on screen: where pieces
+// share a line and either holds right-to-left text or direction marks, each
+// is shown inside an isolate of its own, so that an override one sender left
+// open never turns round the other sender's text beside it.
 // Appending costs time in the appended text only, never in the log's size.
 // The log keeps at most the newest MaxLength characters and MaxLines lines,
 // since every line costs memory of its own: past either, the oldest whole
@@ -48,6 +49,7 @@ public:
 
 private:
     QString shownForm(QStringView text);
+    void forgetLineState();
     void dropOldestText();
     void dropOldestShownLines();
 
@@ -55,4 +57,12 @@ private:
     qsizetype m_lineEnds = 0;      // in m_text: CR LF, lone CR and lone LF each count once
     bool m_lastShownWasCR = false; // a CR ended the last shown line: an LF next is its pair
     int m_shownLineLength = 0;     // characters on the last shown line so far
+    // The last shown line's direction: the closing marks of what is open on
+    // it (innermost last), whether anything on it can turn text round, and
+    // whether its pieces are shown isolated from each other.
+    QString m_lineClosers;
+    qsizetype m_ignoredOpeners = 0; // past the deepest nesting, which has no effect
+    bool m_lineAffectsDirection = false;
+    bool m_lineIsolated = false;
+    bool m_isolateLineStart = false; // the shown form asks for an isolate at the line's start
 };
