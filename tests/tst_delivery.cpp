@@ -2,17 +2,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-#include <limits>
 #include <memory>
 
 #include <cerrno>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
@@ -28,89 +20,11 @@ constexpr SocketComponent::KeepAlive kShortKeepAlive{1, 1, 2};
 constexpr int kDeadHostMs = 3000;
 constexpr int kCloseStallMs = 1500;
 
-// A peer on a plain descriptor that reads only when told to. With a small
-// receive buffer and no reads it stands in for a suspended program: its host
-// still answers, its window stays shut.
-class Peer
-{
-public:
-    QByteArray received;
-    bool ended = false; // the stream ended, with error set on a reset
-    int error = 0;
-
-    ~Peer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    bool connectTo(quint16 port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 4096;
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    }
-
-    // Reads what has come, at most limit bytes.
-    void read(qint64 limit = std::numeric_limits<qint64>::max())
-    {
-        char buffer[65536];
-        while (!ended && limit > 0) {
-            const ssize_t got = ::recv(m_fd, buffer, size_t(std::min<qint64>(limit, sizeof buffer)), MSG_DONTWAIT);
-            if (got > 0) {
-                received.append(buffer, got);
-                limit -= got;
-                continue;
-            }
-            if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                ended = true;
-                error = got == 0 ? 0 : errno;
-            }
-            return;
-        }
-    }
-
-    // Reads everything until the stream ends.
-    bool readToTheEnd(int timeoutMs = kWait)
-    {
-        return QTest::qWaitFor([&] {
-            read();
-            return ended;
-        }, timeoutMs);
-    }
-
-    // Bytes that this side's system holds and the peer has not read.
-    qint64 waiting() const
-    {
-        int bytes = 0;
-        ::ioctl(m_fd, FIONREAD, &bytes);
-        return bytes;
-    }
-
-    void send(const QByteArray &bytes) { ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
-    void halfClose() { ::shutdown(m_fd, SHUT_WR); }
-    void reset()
-    {
-        const linger hard{1, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 // A listening component and the peer that it accepted, as the window links
 // them: Close, then Accept.
 struct Link {
     std::unique_ptr<SocketComponent> component = std::make_unique<SocketComponent>();
-    Peer peer;
+    StalledPeer peer;
     QString text; // all text taken at each arrival
     int closes = 0;
     QList<qint64> closeResults;
@@ -403,7 +317,7 @@ private slots:
         link.peer.send("two");
         QTRY_COMPARE_WITH_TIMEOUT(link.text, u"one\rtwo"_s, kWait);
 
-        Peer next;
+        StalledPeer next;
         link.component->Close();
         const quint16 port = freeTcpPort();
         link.component->setLocalPort(port);

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 #include "app/Form1.h"
@@ -115,6 +116,35 @@ struct RawPeer {
 
 private:
     void adopt(QTcpSocket *connection);
+};
+
+// A peer on a plain descriptor that reads only when told to. With a small
+// receive buffer and no reads it stands in for a suspended program: its host
+// still answers, its window stays shut.
+class StalledPeer
+{
+public:
+    QByteArray received;
+    bool ended = false; // the stream ended; error is set when by a reset
+    int error = 0;
+
+    ~StalledPeer();
+    // Connects to port on 127.0.0.1, at once.
+    bool connectTo(quint16 port);
+    // Reads what has come, at most limit bytes.
+    void read(qint64 limit = std::numeric_limits<qint64>::max());
+    // Reads everything until the stream ends.
+    bool readToTheEnd(int timeoutMs = 30000);
+    // Bytes that this side's system holds and the peer has not read.
+    qint64 waiting() const;
+    quint16 localPort() const;
+    void send(const QByteArray &bytes);
+    void halfClose();
+    // Drops the connection with a reset instead of a close.
+    void reset();
+
+private:
+    int m_fd = -1;
 };
 
 // Drops a connection with a reset (RST) instead of a close (FIN).
