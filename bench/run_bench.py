@@ -50,6 +50,11 @@ def long_line_data():
     return body + LONG_LINE_MARKER.encode()
 
 
+def line_ends_data():
+    """Nothing but line ends, as `yes '' | nc` sends them, then the end marker."""
+    return b"\n" * (FLOOD_BYTES - len(FLOOD_MARKER)) + FLOOD_MARKER.encode()
+
+
 def lined_data(unbroken):
     """The same bytes cut into lines of 80 characters, each ended by CR LF."""
     marker = LONG_LINE_MARKER.encode()
@@ -63,7 +68,7 @@ def write_data(folder):
     files = {}
     unbroken = long_line_data()
     for name, make in (("flood.txt", flood_data), ("long-line.txt", lambda: unbroken),
-                       ("lined.txt", lambda: lined_data(unbroken))):
+                       ("lined.txt", lambda: lined_data(unbroken)), ("line-ends.txt", line_ends_data)):
         path = os.path.join(folder, name)
         data = make()
         if not os.path.exists(path) or os.path.getsize(path) != len(data):
@@ -196,6 +201,8 @@ class Bench:
         values.update(self.chat_flood(path, FLOOD_MARKER, stall=True))
         values["xterm_ms"] = self.netcat_into(["xterm", "-geometry", "80x24", "-e", "nc", "-l", "127.0.0.1"], path)
         values["null_ms"] = self.netcat_into(["nc", "-l", "127.0.0.1"], path)
+        line_ends = self.chat_flood(self.data["line-ends.txt"], FLOOD_MARKER, stall=True)
+        values["line_ends_max_stall_ms"] = line_ends["max_stall_ms"]
         return values
 
     def long_line(self):
@@ -245,6 +252,8 @@ def table(m, runs):
                     "%.0fx slower" % (f["chat_ms"] / f["null_ms"]), "-", None))
     rows.append(row("longest event-loop stall in that flood (vs idle noise)", "%.1f ms" % f["max_stall_ms"],
                     "%.2f ms" % f["idle_max_stall_ms"], "-", "<= 50 ms", f["max_stall_ms"] <= 50))
+    rows.append(row("  the same in 64 MiB of line ends alone (vs idle noise)", "%.1f ms" % f["line_ends_max_stall_ms"],
+                    "%.2f ms" % f["idle_max_stall_ms"], "-", "<= 50 ms", f["line_ends_max_stall_ms"] <= 50))
     vs("8 MiB with no line break (vs 80-character lines)", "ms", l["unbroken_ms"], l["lined_ms"], 2.0, "%.0f")
     vs("append cost per line at 200,000 lines (vs 2,000)", "us", a["per_line_us_200000"], a["per_line_us_2000"], 1.5)
     vs("one line window to window, median (vs raw QTcpSocket)", "us", p["chat_median_us"], p["raw_median_us"], 2.0,

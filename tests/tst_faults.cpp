@@ -278,8 +278,13 @@ private slots:
     {
         QFETCH(bool, sending);
         VanishingPeer link;
-        if (const QString why = link.setUp(); !why.isEmpty())
+        if (const QString why = link.setUp(); !why.isEmpty()) {
+            // As root, where CI runs, everything this needs is there (make
+            // deps installs it): a missing part is a fault, not a reason to skip.
+            if (geteuid() == 0)
+                QFAIL(qPrintable(why));
             QSKIP(qPrintable(why));
+        }
         // A dead peer is noticed after 1 s of quiet and 3 probes 1 s apart.
         SocketComponent::setKeepAlive({1, 1, 3});
 
@@ -454,6 +459,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(socketsHeld(), 0, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(openFiles().sockets, 0, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(openFiles().all <= before.all, kWait);
+        // Nor does memory grow with the connections: a few kB each would show.
+        const qint64 rssGrowth = statusKb("VmRSS:") - rssBefore;
+        QVERIFY2(rssGrowth <= 16 * 1024, qPrintable(u"resident memory grew by %1 kB"_s.arg(rssGrowth)));
         qInfo("1000 listen/connect/close cycles: %lld open files before, %lld after; "
               "resident memory %lld kB before, %lld kB after",
               qlonglong(before.all), qlonglong(openFiles().all), qlonglong(rssBefore),
