@@ -298,7 +298,8 @@ void SocketComponent::releaseConnection()
     }
     connection->disconnect(this);
     if (connection->hasEnded()) {
-        delete connection;
+        // Later: Close may be called while the connection tells its end.
+        connection->deleteLater();
         return;
     }
     connection->setParent(QCoreApplication::instance());

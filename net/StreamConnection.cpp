@@ -35,7 +35,10 @@ StreamConnection::StreamConnection(int descriptor, const Limits &limits, QObject
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_writeNotifier->setEnabled(false);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &StreamConnection::onReadable);
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, &StreamConnection::flush);
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] {
+        flush();
+        update();
+    });
     m_watch.setInterval(kWatchMs);
     connect(&m_watch, &QTimer::timeout, this, &StreamConnection::update);
 }
@@ -71,7 +74,7 @@ bool StreamConnection::write(const QByteArray &bytes)
                 // read; this text is not taken.
                 m_failed = true;
                 m_readNotifier->setEnabled(!m_peerFinished);
-                update();
+                scheduleUpdate();
                 return false;
             }
             sent = 0;
@@ -83,7 +86,7 @@ bool StreamConnection::write(const QByteArray &bytes)
         m_queuedBytes += bytes.size() - sent;
         m_writeNotifier->setEnabled(true);
     }
-    update();
+    scheduleUpdate();
     return true;
 }
 
@@ -130,7 +133,20 @@ void StreamConnection::close()
     m_sinceProgress.start();
     m_readNotifier->setEnabled(!m_peerFinished);
     flush();
-    update();
+    scheduleUpdate();
+}
+
+void StreamConnection::scheduleUpdate()
+{
+    // What follows from a call is told by an event of its own, never inside
+    // the call: a handler that writes or closes sees no other handler run.
+    if (m_updateScheduled)
+        return;
+    m_updateScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_updateScheduled = false;
+        update();
+    }, Qt::QueuedConnection);
 }
 
 void StreamConnection::reset()
@@ -206,7 +222,6 @@ void StreamConnection::flush()
         }
     }
     m_writeNotifier->setEnabled(!m_queue.empty() && !m_failed);
-    update();
 }
 
 bool StreamConnection::hostIsGone() const

@@ -83,6 +83,7 @@ private:
     void onReadable();
     void flush();
     void update();
+    void scheduleUpdate();
     bool hostIsGone() const;
     qint64 unacknowledgedBySystem() const;
     void giveUp();
@@ -105,4 +106,5 @@ private:
     bool m_failed = false; // a read or a send failed: the connection is broken
     bool m_finSent = false;
     bool m_closeReported = false;
+    bool m_updateScheduled = false;
 };
