@@ -249,10 +249,10 @@ void StreamConnection::update()
     }
     const qint64 left = outstanding();
     const bool gone = left > 0 && hostIsGone();
-    if (left > 0 || (m_state == State::Closing && !m_peerFinished))
-        m_watch.start();
-    else
+    if (left == 0 && !(m_state == State::Closing && !m_peerFinished))
         m_watch.stop();
+    else if (!m_watch.isActive())
+        m_watch.start();
 
     if (m_state == State::Open) {
         // The peer's close is the end once everything is delivered; a
