@@ -461,7 +461,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(openFiles().all <= before.all, kWait);
         // Nor does memory grow with the connections: a few kB each would show.
         const qint64 rssGrowth = statusKb("VmRSS:") - rssBefore;
-        QVERIFY2(rssGrowth <= 16 * 1024, qPrintable(u"resident memory grew by %1 kB"_s.arg(rssGrowth)));
+        QVERIFY2(!MemoryIsMeasurable || rssGrowth <= 16 * 1024, qPrintable(u"resident memory grew by %1 kB"_s.arg(rssGrowth)));
         qInfo("1000 listen/connect/close cycles: %lld open files before, %lld after; "
               "resident memory %lld kB before, %lld kB after",
               qlonglong(before.all), qlonglong(openFiles().all), qlonglong(rssBefore),

@@ -168,7 +168,7 @@ private slots:
                                      && window->Text5->text().endsWith(lastLine.arg(lines - 1)),
                                  15 * kWait);
         const qint64 floodMs = elapsed.elapsed();
-        QVERIFY2(statusKb("VmHWM:") - rssBefore <= kFloodMemoryKb,
+        QVERIFY2(!MemoryIsMeasurable || statusKb("VmHWM:") - rssBefore <= kFloodMemoryKb,
                  qPrintable(u"%1 kB before, peak %2 kB"_s.arg(rssBefore).arg(statusKb("VmHWM:"))));
 
         // What the log kept is the newest whole lines, every one in order.
@@ -219,7 +219,7 @@ private slots:
         peer.process.write("\r\n<Peer>done\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(window->Text5->text().endsWith(lastPiece + u"\r\n<Peer>done\r\n"_s), kWait);
         const qint64 lineMs = elapsed.elapsed();
-        QVERIFY(statusKb("VmHWM:") - rssBefore <= kFloodMemoryKb);
+        QVERIFY(!MemoryIsMeasurable || statusKb("VmHWM:") - rssBefore <= kFloodMemoryKb);
 
         const ChatLog &log = *window->Text5;
         QVERIFY(log.text().size() <= ChatLog::MaxLength);
@@ -275,7 +275,7 @@ private slots:
 
         // Bounded: memory, the log's characters and its lines.
         const qint64 grewKb = statusKb("VmHWM:") - rssBefore;
-        QVERIFY2(grewKb <= kFloodMemoryKb, qPrintable(u"grew by %1 kB"_s.arg(grewKb)));
+        QVERIFY2(!MemoryIsMeasurable || grewKb <= kFloodMemoryKb, qPrintable(u"grew by %1 kB"_s.arg(grewKb)));
         const QString kept = window->Text5->text();
         QVERIFY(kept.size() <= ChatLog::MaxLength);
         QVERIFY(kept.count(QLatin1Char(unit.back())) <= ChatLog::MaxLines + 1);

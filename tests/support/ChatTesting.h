@@ -73,6 +73,20 @@ void showTab(Form1 &window, int index);
 // Sends a typed line by Enter, as the user does on the Chat tab.
 void sendLine(Form1 &window, const QString &text);
 
+// Whether resident memory tells what the program itself holds: under
+// AddressSanitizer freed memory is held back in quarantine, so it does not.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool MemoryIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool MemoryIsMeasurable = false;
+#else
+inline constexpr bool MemoryIsMeasurable = true;
+#endif
+#else
+inline constexpr bool MemoryIsMeasurable = true;
+#endif
+
 // A figure of /proc/self/status in kB, such as VmRSS or VmHWM (the peak
 // resident size); -1 when it cannot be read.
 qint64 statusKb(const char *field);
