@@ -28,6 +28,7 @@ ChatExchange::ChatExchange(Form1 *form)
     connect(form->s5, &QAction::triggered, this, &ChatExchange::onS5Click);
     connect(form->s6, &QAction::triggered, this, &ChatExchange::onS6Click);
     connect(form->Winsock1, &SocketComponent::dataArrival, this, &ChatExchange::onWinsock1DataArrival);
+    connect(form->Text6, &EntryLine::textRefused, this, &ChatExchange::onText6TextRefused);
 }
 
 void ChatExchange::onText6KeyPress(int characterCode)
@@ -60,10 +61,19 @@ void ChatExchange::onWinsock1DataArrival()
 {
     QString arrived;
     m_form->Winsock1->GetData(arrived);
+    if (m_form->Winsock1->startsStream())
+        m_form->Text5->startStream();
     m_form->Text5->appendText(arrived);
     m_notifier->textArrived(arrived);
     if (!arrived.isEmpty() && !m_form->isActiveWindow())
         QApplication::alert(m_form);
+}
+
+void ChatExchange::onText6TextRefused()
+{
+    m_form->showMessageBox(tr("The entry line holds at most %L1 characters: the text was not taken.")
+                               .arg(EntryLine::MaxLength),
+                           Form1::Title);
 }
 
 bool ChatExchange::send(const QString &body, const QString &localName)
@@ -71,7 +81,11 @@ bool ChatExchange::send(const QString &body, const QString &localName)
     // A connection that has just failed takes nothing more: the same as none.
     if (!m_form->Winsock1->isConnected()
         || !m_form->Winsock1->SendData(ChatStream::chatLine(m_form->Text3->text(), body))) {
-        m_form->showMessageBox(tr("Not connected: nothing was sent."), Form1::Title);
+        // Still connected: the text that waits to go out is at its bound.
+        m_form->showMessageBox(m_form->Winsock1->isConnected()
+                                   ? tr("Too much text is still waiting to go out: nothing was sent.")
+                                   : tr("Not connected: nothing was sent."),
+                               Form1::Title);
         return false;
     }
     m_form->Text5->appendText(ChatStream::chatLine(localName, body));

@@ -27,6 +27,7 @@ private:
     void onS5Click();
     void onS6Click();
     void onWinsock1DataArrival();
+    void onText6TextRefused();
 
     // Sends a chat line under the screen name and writes its local copy under
     // localName. When it cannot be sent (no open connection), nothing is sent

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/ChatLog.h"
 #include "app/Form1.h"
 #include "app/PictureBox.h"
 #include "chat/ChatStream.h"
@@ -19,6 +20,10 @@ QString listeningText(const QString &portText)
 QString connectingText() { return ConnectionControl::tr("Connecting"); }
 QString connectedText() { return ConnectionControl::tr("Connected"); }
 QString closedText() { return ConnectionControl::tr("Connection Closed"); }
+QString stillDeliveringText()
+{
+    return ConnectionControl::tr("The text sent before the close is still being delivered.");
+}
 
 } // namespace
 
@@ -34,6 +39,7 @@ ConnectionControl::ConnectionControl(Form1 *form)
     connect(socket, &SocketComponent::connectionRequest, this, &ConnectionControl::onWinsock1ConnectionRequest);
     connect(socket, &SocketComponent::peerClosed, this, &ConnectionControl::onWinsock1Close);
     connect(socket, &SocketComponent::connectFailed, this, &ConnectionControl::onWinsock1ConnectFailed);
+    connect(socket, &SocketComponent::closeFinished, this, &ConnectionControl::onWinsock1CloseFinished);
 }
 
 void ConnectionControl::onCommand1Click()
@@ -45,7 +51,7 @@ void ConnectionControl::onCommand1Click()
         m_form->showMessageBox(tr("%1 is not a port number from 1 to 65535.").arg(portText), Form1::Title);
         return;
     }
-    showFailureReason(QString());
+    showStatusDetail(QString());
     m_form->Winsock1->Close();
     m_form->Winsock1->setLocalPort(port);
     if (!m_form->Winsock1->Listen()) {
@@ -67,7 +73,7 @@ void ConnectionControl::onCommand2Click()
     }
     // From here on a failing step is not a reason to stop: its reason goes
     // into the status line's tool tip, and the next steps run all the same.
-    showFailureReason(QString());
+    showStatusDetail(QString());
     m_form->Winsock1->Close();
     // A refused request has already told its reason through connectFailed.
     (void)m_form->Winsock1->Connect(m_form->Text4->text(), m_form->Text1->text());
@@ -78,16 +84,18 @@ void ConnectionControl::onCommand2Click()
 
 void ConnectionControl::onCommand3Click()
 {
-    showFailureReason(QString());
+    showStatusDetail(QString());
     m_form->Winsock1->Close();
+    showDelivery();
     m_form->Label7->setText(closedText());
     m_form->Text3->setEnabled(true);
 }
 
 void ConnectionControl::onImage3Click()
 {
-    showFailureReason(QString());
+    showStatusDetail(QString());
     m_form->Winsock1->Close();
+    showDelivery();
     m_form->Label7->setText(closedText());
     m_form->Text3->setEnabled(true);
     m_form->showMessageBox(tr("Your connection has been closed!"), Form1::Title);
@@ -96,6 +104,8 @@ void ConnectionControl::onImage3Click()
 void ConnectionControl::onWinsock1Connect()
 {
     m_form->Label7->setText(connectedText());
+    showStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
+                          .arg(m_form->Winsock1->peerPort()));
     // A greeting that cannot go out means the connection is already gone,
     // and its close follows as an event of its own.
     (void)m_form->Winsock1->SendData(ChatStream::Greeting);
@@ -106,19 +116,50 @@ void ConnectionControl::onWinsock1ConnectionRequest(int requestId)
     m_form->Winsock1->Close();
     // The request comes straight from its event, so it is still there to take.
     (void)m_form->Winsock1->Accept(requestId);
+    // The status line keeps its listening text; its tool tip names the client.
+    showStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
+                          .arg(m_form->Winsock1->peerPort()));
 }
 
 void ConnectionControl::onWinsock1Close()
 {
+    // Whom we were connected with is over; what did not get through is told.
+    showStatusDetail(QString());
+    if (const qint64 undelivered = m_form->Winsock1->undeliveredBytes(); undelivered > 0)
+        tellUndelivered(undelivered);
     m_form->Label7->setText(closedText());
+}
+
+void ConnectionControl::onWinsock1CloseFinished(qint64 undeliveredBytes)
+{
+    if (undeliveredBytes > 0)
+        tellUndelivered(undeliveredBytes);
+    else if (m_form->Label7->toolTip() == stillDeliveringText() && m_form->Winsock1->bytesStillGoingOut() == 0)
+        showStatusDetail(QString());
 }
 
 void ConnectionControl::onWinsock1ConnectFailed(const QString &reason)
 {
-    showFailureReason(reason);
+    showStatusDetail(reason);
 }
 
-void ConnectionControl::showFailureReason(const QString &reason)
+void ConnectionControl::showDelivery()
+{
+    if (m_form->Winsock1->bytesStillGoingOut() > 0)
+        showStatusDetail(stillDeliveringText());
+}
+
+void ConnectionControl::tellUndelivered(qint64 bytes)
+{
+    const QString notice = tr("%L1 bytes of the text sent did not reach the peer.").arg(bytes);
+    showStatusDetail(notice);
+    // On a line of its own in the log, after whatever came last.
+    const QString log = m_form->Text5->text();
+    const bool atLineStart = log.isEmpty() || log.endsWith(u'\n') || log.endsWith(u'\r');
+    m_form->Text5->appendText((atLineStart ? QString() : QStringLiteral("\r\n")) + notice + QStringLiteral("\r\n"));
+}
+
+void ConnectionControl::showStatusDetail(const QString &reason)
 {
     QLabel *status = m_form->Label7;
     Form1::setPlainToolTip(status, reason);

@@ -24,9 +24,16 @@ private:
     void onWinsock1ConnectionRequest(int requestId);
     void onWinsock1Close();
     void onWinsock1ConnectFailed(const QString &reason);
+    void onWinsock1CloseFinished(qint64 undeliveredBytes);
 
-    // Why the last connection attempt failed, in the status line's tool tip.
-    void showFailureReason(const QString &reason);
+    // Why the last connection attempt failed, whom we are connected with, or
+    // what became of sent text: the status line's tool tip and description.
+    void showStatusDetail(const QString &reason);
+    // After a Close: tells when text sent before it is still going out.
+    void showDelivery();
+    // Tells, in the status line's tool tip and in the chat log, how much
+    // sent text never reached the peer.
+    void tellUndelivered(qint64 bytes);
 
     Form1 *const m_form;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
+#include "app/DeliveryOnQuit.h"
 #include "app/Form1.h"
 #include "app/TerminationSignals.h"
 #include "app/WindowSystemStart.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(Form1::Title);
     QApplication::setDesktopFileName(QStringLiteral("kelvanto-chat"));
 
+    DeliveryOnQuit deliveries; // outlives the window: what it sent still goes out
     Form1 window;
     // Asked to end by the session or the terminal: close the window, as its
     // user would, and end through the event loop.

@@ -175,7 +175,11 @@ int flood(const QStringList &args)
         netcat.waitForFinished();
         fail(QStringLiteral("the log did not get all of %1 within %2 ms").arg(dataPath).arg(timeoutMs));
     }
-    if (!window->Text5->text().endsWith(tail.right(std::min<qsizetype>(tail.size(), ChatLog::MaxLength))))
+    // The log keeps the newest text within its caps, of characters and of
+    // lines: it ends as the file ends, as far as both reach.
+    const QString kept = window->Text5->text();
+    const qsizetype compared = std::min(tail.size(), kept.size());
+    if (compared == 0 || !kept.endsWith(QStringView(tail).right(compared)))
         fail(QStringLiteral("the end of the log differs from the end of %1").arg(dataPath));
     // netcat ends once this side closes too.
     window->Winsock1->Close();

@@ -55,6 +55,11 @@ def long_line_data():
     return body + LONG_LINE_MARKER.encode()
 
 
+def line_ends_data():
+    """Nothing but line ends, as `yes '' | nc` sends them, then the end marker."""
+    return b"\n" * (FLOOD_BYTES - len(FLOOD_MARKER)) + FLOOD_MARKER.encode()
+
+
 def lined_data(unbroken):
     """The same bytes cut into lines of 80 characters, each ended by CR LF."""
     marker = LONG_LINE_MARKER.encode()
@@ -68,7 +73,7 @@ def write_data(folder):
     files = {}
     unbroken = long_line_data()
     for name, make in (("flood.txt", flood_data), ("long-line.txt", lambda: unbroken),
-                       ("lined.txt", lambda: lined_data(unbroken))):
+                       ("lined.txt", lambda: lined_data(unbroken)), ("line-ends.txt", line_ends_data)):
         path = os.path.join(folder, name)
         data = make()
         if not os.path.exists(path) or os.path.getsize(path) != len(data):
@@ -317,6 +322,8 @@ class Bench:
         values.update(self.chat_flood(path, FLOOD_MARKER, stall=True))
         values.update(self.into_terminals(path, "flood"))
         values["null_ms"] = self.netcat_into(netcat_listen, path)
+        line_ends = self.chat_flood(self.data["line-ends.txt"], FLOOD_MARKER, stall=True)
+        values["line_ends_max_stall_ms"] = line_ends["max_stall_ms"]
         return values
 
     def keys(self):
@@ -487,6 +494,8 @@ def table(m, runs):
                     ratio <= 1.5 and k["chat_key_ms"] <= 10))
     rows.append(row("longest event-loop stall in the flood, ms (vs idle noise)", "%.1f" % f["max_stall_ms"], none,
                     "%.2f" % f["idle_max_stall_ms"], "-", "<= 5", f["max_stall_ms"] <= 5))
+    rows.append(row("  the same in 64 MiB of line ends alone, ms (vs idle noise)", "%.1f" % f["line_ends_max_stall_ms"],
+                    none, "%.2f" % f["idle_max_stall_ms"], "-", "<= 50", f["line_ends_max_stall_ms"] <= 50))
     rows.append(row("RSS growth in the flood, MiB", "%.1f" % k["chat_rss_mib"], terms(k, "%s_rss_mib", "%.1f"),
                     "-", "-", "<= 12", k["chat_rss_mib"] <= 12))
     vs_terminal("8 MiB without a line break, s (vs urxvt)", l, "unbroken_ms", "%s_unbroken_ms", "urxvt", 0.5, 1000)

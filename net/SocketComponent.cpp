@@ -1,82 +1,59 @@
 #include "net/SocketComponent.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
-#include <cerrno>
+#include <algorithm>
+#include <utility>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/StreamConnection.h"
 
 namespace {
 
 SocketComponent::KeepAlive g_keepAlive;
+int g_closeStallMs = 30000;
 
-// A closed connection that still flushes its last data is given up when the
-// peer takes nothing for this long.
-constexpr int kFlushStallMs = 30000;
-
-void applyKeepAlive(QTcpSocket *socket)
+void applyKeepAlive(int fd)
 {
-    socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    const int fd = int(socket->socketDescriptor());
-    if (fd < 0)
-        return;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const SocketComponent::KeepAlive &k = g_keepAlive;
     setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &k.idleSeconds, sizeof k.idleSeconds);
     setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &k.intervalSeconds, sizeof k.intervalSeconds);
     setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &k.probes, sizeof k.probes);
-    // Unacknowledged data gives up after the same time, so a dead peer is
-    // noticed as well while a send is under way.
-    const unsigned int userTimeoutMs = 1000u * unsigned(k.idleSeconds + k.intervalSeconds * k.probes);
-    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
+    // No TCP_USER_TIMEOUT: it would also cut a peer whose host answers every
+    // window probe but whose program does not read (a suspended process).
 }
 
-// Lets a connection that was closed on this side deliver what it still holds,
-// then close, without keeping the component from its next connection.
-//
-// Once everything has gone to the system, a half close tells the peer that
-// nothing more comes; the socket then reads and drops whatever the peer still
-// sends until the peer closes too. Closing it outright while unread data
-// waits would make the system reset the connection, and a reset throws away
-// what is still on its way to the peer.
-void closeGracefully(QTcpSocket *socket)
+StreamConnection::Limits connectionLimits()
 {
-    socket->disconnect();
-    QObject::connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    auto dropArrived = [socket] { socket->skip(socket->bytesAvailable()); };
-    auto endSending = [socket] {
-        if (socket->bytesToWrite() == 0)
-            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-    };
-    auto *stall = new QTimer(socket);
-    stall->setSingleShot(true);
-    QObject::connect(stall, &QTimer::timeout, socket, [socket, dropArrived] {
-        // A peer that takes nothing, or never closes: let it go.
-        if (socket->bytesToWrite() > 0) {
-            socket->abort();
-        } else {
-            dropArrived();
-            socket->close();
-        }
-        socket->deleteLater();
-    });
-    QObject::connect(socket, &QIODevice::bytesWritten, stall, qOverload<>(&QTimer::start));
-    QObject::connect(socket, &QIODevice::bytesWritten, socket, endSending);
-    QObject::connect(socket, &QIODevice::readyRead, socket, dropArrived);
-    stall->start(kFlushStallMs);
-    dropArrived();
-    endSending();
+    StreamConnection::Limits limits;
+    limits.readBufferSize = SocketComponent::ReadBufferSize;
+    limits.maxQueuedBytes = SocketComponent::MaxQueuedBytes;
+    const SocketComponent::KeepAlive &k = g_keepAlive;
+    limits.deadHostMs = 1000 * (k.idleSeconds + k.intervalSeconds * k.probes);
+    limits.stallMs = g_closeStallMs;
+    return limits;
+}
+
+// Connections closed on this side live on, apart from any component, until
+// they have delivered or given up: the application holds them.
+QList<StreamConnection *> closingConnections()
+{
+    QObject *holder = QCoreApplication::instance();
+    return holder ? holder->findChildren<StreamConnection *>(Qt::FindDirectChildrenOnly)
+                  : QList<StreamConnection *>();
 }
 
 } // namespace
@@ -88,7 +65,8 @@ SocketComponent::SocketComponent(QObject *parent)
     connect(m_server, &QTcpServer::newConnection, this, &SocketComponent::onNewConnection);
 }
 
-SocketComponent::~SocketComponent() = default;
+// The connection is closed as by Close: what was sent is still delivered.
+SocketComponent::~SocketComponent() { Close(); }
 
 QString SocketComponent::LocalIP()
 {
@@ -128,6 +106,36 @@ void SocketComponent::setKeepAlive(const KeepAlive &timings) { g_keepAlive = tim
 
 SocketComponent::KeepAlive SocketComponent::keepAlive() { return g_keepAlive; }
 
+void SocketComponent::setCloseStallMs(int milliseconds) { g_closeStallMs = milliseconds; }
+
+int SocketComponent::closeStallMs() { return g_closeStallMs; }
+
+qint64 SocketComponent::finishDeliveries(int limitMs)
+{
+    qint64 undelivered = 0;
+    QObject counter;
+    for (StreamConnection *connection : closingConnections())
+        QObject::connect(connection, &StreamConnection::closeFinished, &counter,
+                         [&undelivered](qint64 bytes) { undelivered += bytes; });
+    QDeadlineTimer deadline(limitMs);
+    auto delivering = [] {
+        const auto connections = closingConnections();
+        return std::any_of(connections.begin(), connections.end(),
+                           [](StreamConnection *c) { return c->isDelivering(); });
+    };
+    while (delivering() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Past the limit what is left is cut with a reset, so its peer sees the
+    // cut; one that has delivered all and waits for its peer's close just closes.
+    for (StreamConnection *connection : closingConnections()) {
+        if (connection->isDelivering())
+            undelivered += connection->outstanding();
+        connection->disconnect(&counter);
+        delete connection;
+    }
+    return undelivered;
+}
+
 void SocketComponent::Close()
 {
     m_server->close();
@@ -160,144 +168,189 @@ bool SocketComponent::Connect(const QString &host, const QString &portText)
         return false;
     }
     auto *socket = new QTcpSocket(this);
-    adoptConnection(socket);
-    m_connecting = true;
+    socket->setReadBufferSize(ReadBufferSize);
+    m_connecting = socket;
+    connect(socket, &QAbstractSocket::connected, this, &SocketComponent::onConnected);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &SocketComponent::onConnectFailed);
     socket->connectToHost(host, port);
     return true;
 }
 
 bool SocketComponent::Accept(int requestId)
 {
-    QTcpSocket *socket = m_requests.take(requestId);
-    if (!socket)
+    const auto request = m_requests.constFind(requestId);
+    if (request == m_requests.constEnd())
         return false;
+    const Request taken = *request;
+    m_requests.erase(request);
     releaseConnection();
-    adoptConnection(socket);
-    applyKeepAlive(socket);
-    // Whatever the client sent, or its close, before the connection was taken
-    // raised no event yet.
-    QMetaObject::invokeMethod(this, [this, socket] {
-        if (socket != m_socket)
-            return;
-        if (socket->bytesAvailable() > 0)
-            emit dataArrival(socket->bytesAvailable());
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            onDisconnected();
-    }, Qt::QueuedConnection);
+    adoptConnection(taken);
     return true;
 }
 
 bool SocketComponent::SendData(const QString &text)
 {
-    if (!isConnected())
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    // The bytes go to the system at once, as far as it takes them. Bytes
-    // left in the socket's own buffer are written on a later turn of the
-    // event loop, and when the peer has reset the connection by then, that
-    // failed write drops the socket together with what the peer sent last,
-    // still unread. A failed send here drops nothing: the reading that
-    // follows delivers the peer's data and then its close.
-    qint64 sent = 0;
-    if (m_socket->bytesToWrite() == 0) {
-        sent = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
-                      MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return false;
-            sent = 0;
-        }
-    }
-    const qint64 rest = bytes.size() - sent;
-    return rest == 0 || m_socket->write(bytes.constData() + sent, rest) == rest;
+    return isConnected() && m_connection->write(text.toUtf8());
 }
 
 void SocketComponent::GetData(QString &text)
 {
     text.clear();
-    if (!m_socket)
+    m_gaveStreamStart = false;
+    if (!m_leftover.isEmpty()) {
+        // The end of a connection closed here comes first; the next
+        // connection's text is told by an arrival of its own.
+        text = std::exchange(m_leftover, QString());
+        if (m_connection && m_connection->hasArrived())
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_connection && m_connection->hasArrived())
+                    emit dataArrival(0);
+            }, Qt::QueuedConnection);
         return;
-    text = m_decoder.decode(m_socket->readAll());
-    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+    }
+    if (!m_connection)
+        return;
+    text = m_decoder.decode(m_connection->takeArrived());
+    if (m_connection->readFinished())
         text += m_decoder.flush();
+    if (!text.isEmpty() && m_streamStartPending) {
+        m_streamStartPending = false;
+        m_gaveStreamStart = true;
+    }
 }
 
-bool SocketComponent::isConnected() const
-{
-    return m_socket && !m_connecting && m_socket->state() == QAbstractSocket::ConnectedState;
-}
+bool SocketComponent::isConnected() const { return m_connection && m_connection->canSend(); }
 
 bool SocketComponent::isListening() const { return m_server->isListening(); }
 
-void SocketComponent::adoptConnection(QTcpSocket *socket)
+qint64 SocketComponent::undeliveredBytes() const
 {
-    m_socket = socket;
+    return m_connection && m_connection->hasEnded() ? m_connection->outstanding() : 0;
+}
+
+qint64 SocketComponent::bytesStillGoingOut() const
+{
+    qint64 bytes = 0;
+    for (StreamConnection *connection : closingConnections())
+        if (connection->isDelivering())
+            bytes += connection->outstanding();
+    return bytes;
+}
+
+SocketComponent::Request SocketComponent::takeOver(QTcpSocket *socket)
+{
+    Request request;
+    QHostAddress address = socket->peerAddress();
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4) // a client on IPv4 reaches a server listening on both as ::ffff:a.b.c.d
+        address = QHostAddress(v4);
+    request.address = address.toString();
+    request.port = socket->peerPort();
+    // The connection's descriptor stays open for this component when Qt's
+    // socket lets go of its own copy.
+    request.descriptor = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    socket->disconnect();
+    socket->abort();
+    socket->deleteLater();
+    return request;
+}
+
+void SocketComponent::adoptConnection(const Request &request)
+{
     m_decoder = StreamDecoder();
-    socket->setParent(this);
-    socket->setReadBufferSize(ReadBufferSize);
-    connect(socket, &QIODevice::readyRead, this, [this, socket] {
-        emit dataArrival(socket->bytesAvailable());
+    m_peerAddress = request.address;
+    m_peerPort = request.port;
+    if (request.descriptor < 0)
+        return;
+    applyKeepAlive(request.descriptor);
+    m_connection = new StreamConnection(request.descriptor, connectionLimits(), this);
+    m_streamStartPending = true;
+    connect(m_connection, &StreamConnection::readyRead, this, [this] {
+        emit dataArrival(m_connection->arrivedBytes());
     });
-    connect(socket, &QAbstractSocket::connected, this, [this, socket] {
-        m_connecting = false;
-        applyKeepAlive(socket);
-        emit connectCompleted();
-    });
-    connect(socket, &QAbstractSocket::disconnected, this, &SocketComponent::onDisconnected);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &SocketComponent::onErrorOccurred);
+    connect(m_connection, &StreamConnection::ended, this, &SocketComponent::onConnectionEnded);
 }
 
 void SocketComponent::releaseConnection()
 {
-    m_connecting = false;
-    m_decoder = StreamDecoder();
-    if (QTcpSocket *socket = m_socket) {
-        m_socket = nullptr;
-        closeGracefully(socket);
+    if (QTcpSocket *socket = std::exchange(m_connecting, nullptr)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
     }
+    m_peerAddress.clear();
+    m_peerPort = 0;
+    StreamConnection *connection = std::exchange(m_connection, nullptr);
+    if (!connection) {
+        m_decoder = StreamDecoder();
+        return;
+    }
+    // What arrived and was not taken yet is still shown, whole.
+    const QString rest = m_decoder.decode(connection->takeArrived()) + m_decoder.flush();
+    m_decoder = StreamDecoder();
+    if (!rest.isEmpty()) {
+        m_leftover += rest;
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_leftover.isEmpty())
+                emit dataArrival(m_leftover.size());
+        }, Qt::QueuedConnection);
+    }
+    connection->disconnect(this);
+    if (connection->hasEnded()) {
+        // Later: Close may be called while the connection tells its end.
+        connection->deleteLater();
+        return;
+    }
+    connection->setParent(QCoreApplication::instance());
+    connect(connection, &StreamConnection::closeFinished, this, &SocketComponent::closeFinished);
+    connection->close();
 }
 
 void SocketComponent::onNewConnection()
 {
     while (m_server->hasPendingConnections()) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        socket->setParent(this);
+        const Request request = takeOver(m_server->nextPendingConnection());
         const int requestId = m_nextRequestId++;
-        m_requests.insert(requestId, socket);
+        m_requests.insert(requestId, request);
         emit connectionRequest(requestId);
         // A request that its handler did not accept is refused.
-        if (QTcpSocket *refused = m_requests.take(requestId)) {
-            refused->abort();
-            refused->deleteLater();
+        const auto refused = m_requests.constFind(requestId);
+        if (refused != m_requests.constEnd()) {
+            if (refused->descriptor >= 0)
+                ::close(refused->descriptor);
+            m_requests.erase(refused);
         }
     }
 }
 
-void SocketComponent::onDisconnected()
+void SocketComponent::onConnected()
 {
-    QTcpSocket *socket = m_socket;
+    QTcpSocket *socket = m_connecting;
     if (!socket)
         return;
-    // The peer is gone: the socket stays as it is until the next Close, but
-    // raises nothing more.
-    socket->disconnect(this);
-    if (socket->bytesAvailable() > 0 || m_decoder.hasPendingBytes())
-        emit dataArrival(socket->bytesAvailable());
-    emit peerClosed();
+    m_connecting = nullptr;
+    adoptConnection(takeOver(socket));
+    emit connectCompleted();
 }
 
-void SocketComponent::onErrorOccurred()
+void SocketComponent::onConnectFailed()
 {
-    QTcpSocket *socket = m_socket;
+    QTcpSocket *socket = m_connecting;
     if (!socket)
         return;
-    if (m_connecting) {
-        m_connecting = false;
-        m_errorString = socket->errorString();
-        emit connectFailed(m_errorString);
-        return;
-    }
+    m_connecting = nullptr;
     m_errorString = socket->errorString();
-    if (socket->state() == QAbstractSocket::UnconnectedState)
-        onDisconnected();
+    socket->disconnect(this);
+    socket->deleteLater();
+    emit connectFailed(m_errorString);
+}
+
+void SocketComponent::onConnectionEnded()
+{
+    // The connection is over: what it brought last is told first, then its
+    // end. The component keeps it as it is until the next Close.
+    if (m_connection->hasArrived() || m_decoder.hasPendingBytes())
+        emit dataArrival(0);
+    emit peerClosed();
 }

@@ -9,14 +9,18 @@
 
 class QTcpServer;
 class QTcpSocket;
+class StreamConnection;
 
 // The window's one TCP socket component. One instance serves in turn for
 // listening, for the connection accepted from a client and for the connection
 // made to a server, so there is at most one peer at a time.
 //
-// Text goes out as UTF-8 and comes back through a StreamDecoder. Close is
-// graceful: what SendData took is still delivered before the peer sees the
-// close, while the component is free to Listen or Connect again at once.
+// Text goes out as UTF-8 and comes back through a StreamDecoder. Qt's sockets
+// listen and connect; once connected, a StreamConnection carries the bytes.
+// Close is graceful: what SendData took is still delivered before the peer
+// sees the close, as long as the peer acknowledges it, while the component is
+// free to Listen or Connect again at once. A close that has to give up, or a
+// connection that ends with text not delivered, says how much.
 class SocketComponent : public QObject
 {
     Q_OBJECT
@@ -28,6 +32,14 @@ public:
     // bench/README.md has the figures it was chosen by.
     static constexpr qint64 ReadBufferSize = 256 * 1024;
 
+    // Text waiting to be sent, beyond what the system holds: SendData refuses
+    // more, so that a peer that does not read cannot fill memory.
+    static constexpr qint64 MaxQueuedBytes = 32 * 1024 * 1024;
+
+    // How soon a peer counts as gone. A quiet connection is probed by
+    // keep-alive; a host that leaves data unacknowledged for the same total
+    // time (idle + interval * probes) while its answers stop is gone as well.
+    // A host that answers is never cut, however long its program does not read.
     struct KeepAlive {
         int idleSeconds = 60;     // quiet time before the first probe
         int intervalSeconds = 10; // time between probes
@@ -54,14 +66,27 @@ public:
     bool Connect(const QString &host, const QString &portText);
     // Takes the connection of the request that connectionRequest announced.
     bool Accept(int requestId);
-    // Hands text to the connection; false when no connection is open.
+    // Hands text to the connection; false when no connection is open, when
+    // sending has failed, or when it would pass MaxQueuedBytes (then the
+    // connection stays open); nothing of the text is sent then.
     bool SendData(const QString &text);
-    // All text arrived and not yet taken.
+    // All text arrived and not yet taken. What arrived on a connection that
+    // was closed on this side is still given, before the next connection's.
     void GetData(QString &text);
+    // The text that the last GetData gave begins a connection's stream.
+    bool startsStream() const { return m_gaveStreamStart; }
 
     bool isConnected() const;
     bool isListening() const;
     QString errorString() const { return m_errorString; }
+    // The peer of the open connection, as address text and port.
+    QString peerAddress() const { return m_peerAddress; }
+    quint16 peerPort() const { return m_peerPort; }
+    // Sent bytes that the peer of an ended connection never acknowledged,
+    // until the next Close.
+    qint64 undeliveredBytes() const;
+    // Bytes that connections closed on this side are still delivering.
+    qint64 bytesStillGoingOut() const;
 
     // The port number in a text: a whole number from 1 to 65535, blanks around
     // it allowed. 0 when the text is no such number.
@@ -70,6 +95,15 @@ public:
     // Keep-alive timings for every later connection; tests shorten them.
     static void setKeepAlive(const KeepAlive &timings);
     static KeepAlive keepAlive();
+    // How long a close goes on without the peer acknowledging anything
+    // before it resets the connection; tests shorten it.
+    static void setCloseStallMs(int milliseconds);
+    static int closeStallMs();
+
+    // For the program's end, after its window is gone: runs the event loop
+    // until every connection closed on this side has delivered or given up,
+    // at most limitMs; then resets what is left. Returns the bytes not delivered.
+    static qint64 finishDeliveries(int limitMs);
 
 signals:
     void dataArrival(qint64 bytesTotal);
@@ -78,20 +112,36 @@ signals:
     void peerClosed();
     // An outgoing connection could not be made.
     void connectFailed(const QString &reason);
+    // A connection closed on this side has delivered everything (0), or gave
+    // up and reset with that many bytes not acknowledged.
+    void closeFinished(qint64 undeliveredBytes);
 
 private:
-    void adoptConnection(QTcpSocket *socket);
+    struct Request {
+        int descriptor = -1;
+        QString address;
+        quint16 port = 0;
+    };
+
+    static Request takeOver(QTcpSocket *socket);
+    void adoptConnection(const Request &request);
     void releaseConnection();
     void onNewConnection();
-    void onDisconnected();
-    void onErrorOccurred();
+    void onConnected();
+    void onConnectFailed();
+    void onConnectionEnded();
 
     QTcpServer *m_server = nullptr;
-    QPointer<QTcpSocket> m_socket;
-    bool m_connecting = false;
-    QHash<int, QTcpSocket *> m_requests;
+    QPointer<QTcpSocket> m_connecting; // an outgoing connection under way
+    StreamConnection *m_connection = nullptr;
+    QHash<int, Request> m_requests;
     int m_nextRequestId = 1;
     int m_localPort = 0;
     QString m_errorString;
+    QString m_peerAddress;
+    quint16 m_peerPort = 0;
     StreamDecoder m_decoder;
+    QString m_leftover; // arrived on a connection closed here, not taken yet
+    bool m_streamStartPending = false;
+    bool m_gaveStreamStart = false;
 };

@@ -144,7 +144,7 @@ private slots:
         }
         case Connects:
             QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Connected, kWait);
-            QVERIFY(window->Label7->toolTip().isEmpty());
+            QVERIFY2(window->Label7->toolTip().startsWith(Status::ConnectedWith), qPrintable(window->Label7->toolTip()));
             QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingConnections(), kWait);
             break;
         case KeepsConnecting: {

@@ -11,6 +11,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include "app/ChatLog.h"
 #include "app/EntryLine.h"
 #include "app/PictureBox.h"
@@ -81,6 +86,32 @@ bool caretAtEnd(Form1 &window)
 QString shownLog(Form1 &window)
 {
     return window.Text5->document()->toPlainText();
+}
+
+// The window's own descriptor of its connection with the peer at peerPort.
+int windowDescriptorFor(quint16 peerPort)
+{
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            continue;
+        // A server listening on every address sees an IPv4 client as IPv6.
+        const quint16 port = address.ss_family == AF_INET6
+            ? ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port)
+            : ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+        if (port == peerPort)
+            return fd;
+    }
+    return -1;
+}
+
+// The system has taken the peer's reset on that descriptor.
+bool systemSawReset(int fd)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE;
 }
 
 } // namespace
@@ -306,6 +337,132 @@ private slots:
         QCOMPARE(client->Text5->text(), u"<Guest>a\r\nb\rc\nd <e>\r\n"_s);
         QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER<Guest>a\r\nb\rc\nd <e>\r\n"_s, kWait);
         QCOMPARE(shownLog(*server), u"USER<Guest>a\nb\nc\nd <e>\n"_s);
+    }
+
+    void shouldTakeALongLineAndRefuseTextPastIt_data()
+    {
+        QTest::addColumn<int>("already");
+        QTest::addColumn<int>("pasted");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<bool>("taken");
+        const int max = EntryLine::MaxLength;
+        QTest::newRow("a paste of the whole bound") << 0 << max << false << true;
+        QTest::newRow("a paste one past the bound") << 0 << max + 1 << false << false;
+        QTest::newRow("a paste that fills what is left") << 10 << max - 10 << false << true;
+        QTest::newRow("a paste past what is left") << 10 << max - 9 << false << false;
+        QTest::newRow("a paste of 50 Mi characters") << 10 << 50 * 1024 * 1024 << false << false;
+        QTest::newRow("a paste over the selected whole line") << max << max << true << true;
+    }
+
+    void shouldTakeALongLineAndRefuseTextPastIt()
+    {
+        QFETCH(int, already);
+        QFETCH(int, pasted);
+        QFETCH(bool, selectAll);
+        QFETCH(bool, taken);
+        auto window = openWindow();
+        showTab(*window, 1);
+        EntryLine *entry = window->Text6;
+        entry->setFocus();
+        const QString before(already, u'a');
+        entry->setText(before);
+        if (selectAll)
+            entry->selectAll();
+        QGuiApplication::clipboard()->setText(QString(pasted, u'b'));
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+        QTest::keyClick(entry, Qt::Key_V, Qt::ControlModifier);
+        if (taken) {
+            QCOMPARE(entry->text().size(), (selectAll ? 0 : already) + pasted);
+            QCOMPARE(boxes.size(), 0);
+        } else {
+            // Refused whole, and said so: never cut short.
+            const AnsweredBox notice = answerMessageBox(*window);
+            QVERIFY(notice.shown);
+            QCOMPARE(notice.text, u"The entry line holds at most 1,048,576 characters: the text was not taken."_s);
+            QCOMPARE(notice.title, u"Kelvanto Chat"_s);
+            QCOMPARE(entry->text(), before);
+        }
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void shouldRefuseATypedCharacterPastTheBound()
+    {
+        auto window = openWindow();
+        showTab(*window, 1);
+        window->Text6->setFocus();
+        window->Text6->setText(QString(EntryLine::MaxLength, u'a'));
+        QTest::keyClick(window->Text6, Qt::Key_B);
+        QVERIFY(answerMessageBox(*window).shown);
+        QCOMPARE(window->Text6->text(), QString(EntryLine::MaxLength, u'a'));
+        // Enter still sends the full line.
+        QTest::keyClick(window->Text6, Qt::Key_Backspace);
+        QTest::keyClick(window->Text6, Qt::Key_B);
+        QCOMPARE(window->Text6->text(), QString(EntryLine::MaxLength - 1, u'a') + u'b');
+    }
+
+    void shouldRefuseASendPastTheQueuesBound()
+    {
+        auto window = openWindow();
+        const quint16 port = freeTcpPort();
+        listenThroughControls(*window, QString::number(port));
+        StalledPeer peer;
+        QVERIFY(peer.connectTo(port));
+        QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        showTab(*window, 1);
+
+        // Full lines, sent by Enter, to a peer that does not read.
+        const QString body(EntryLine::MaxLength, u'q');
+        const qint64 lineBytes = body.size() + 9; // "<Guest>" and CR LF
+        QSignalSpy boxes(window.get(), &Form1::messageBoxShown);
+        int sent = 0;
+        for (; sent < 100 && boxes.isEmpty(); ++sent) {
+            window->Text6->setText(body);
+            QTest::keyClick(window->Text6, Qt::Key_Return);
+        }
+        --sent; // the last one was refused
+        const AnsweredBox notice = answerMessageBox(*window);
+        QVERIFY(notice.shown);
+        QCOMPARE(notice.text, u"Too much text is still waiting to go out: nothing was sent."_s);
+        // Treated like not being connected: no local copy, the text kept.
+        QCOMPARE(window->Text6->text(), body);
+        QVERIFY(window->Winsock1->isConnected());
+        // The bound: at least 16 MiB waits, and no more than it and what the
+        // system's buffers hold.
+        QVERIFY2(sent * lineBytes >= 16 * 1024 * 1024, qPrintable(QString::number(sent)));
+        QVERIFY2(sent * lineBytes <= SocketComponent::MaxQueuedBytes + 16 * 1024 * 1024, qPrintable(QString::number(sent)));
+
+        // The peer reads: every line that was taken, none of the refused one.
+        QVERIFY(QTest::qWaitFor([&] {
+            peer.read();
+            return peer.received.size() >= sent * lineBytes;
+        }, 4 * kWait));
+        QCOMPARE(peer.received.size(), sent * lineBytes);
+    }
+
+    void shouldSendNothingWhenThePeerHasResetUnseen()
+    {
+        auto window = openWindow();
+        const quint16 port = freeTcpPort();
+        listenThroughControls(*window, QString::number(port));
+        StalledPeer peer;
+        QVERIFY(peer.connectTo(port));
+        QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        const int windowSide = windowDescriptorFor(peer.localPort());
+        QVERIFY(windowSide >= 0);
+        typeLine(*window, u"keep me"_s);
+
+        // The reset has reached the system, not yet the window's event loop.
+        peer.reset();
+        QVERIFY(QTest::qWaitFor([&] { return systemSawReset(windowSide); }, kWait) || systemSawReset(windowSide));
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+
+        const AnsweredBox notice = answerMessageBox(*window);
+        QVERIFY(notice.shown);
+        QCOMPARE(notice.text, u"Not connected: nothing was sent."_s);
+        QCOMPARE(window->Text6->text(), u"keep me"_s);
+        QVERIFY(window->Text5->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Closed, kWait);
+        QVERIFY(window->Text5->text().isEmpty()); // and nothing told lost: nothing was sent
     }
 
     void shouldSendNothingForOtherKeys_data()

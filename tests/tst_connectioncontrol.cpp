@@ -1,9 +1,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -578,7 +581,13 @@ private slots:
         connectThroughControls(*client, address, port);
         QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Connected, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(server->Text5->text(), u"USER"_s, kWait);
-        QVERIFY(client->Label7->toolTip().isEmpty());
+        // Whom it is linked with: the address the name led to, the port asked for.
+        const QString tip = client->Label7->toolTip();
+        QVERIFY2(tip == Status::connectedWith(u"::1"_s, port.toUShort())
+                     || tip == Status::connectedWith(u"127.0.0.1"_s, port.toUShort()),
+                 qPrintable(tip));
+        if (address != u"localhost"_s)
+            QCOMPARE(tip, Status::connectedWith(address, port.toUShort()));
     }
 
     void shouldTakeWhatClientSentBeforeBeingAccepted_data()
@@ -700,6 +709,80 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server->Label7->text(), Closed, kWait);
     }
 
+    void shouldNameThePeerWhileConnected_data()
+    {
+        QTest::addColumn<Side>("side");
+        QTest::newRow("the window serves") << Server;
+        QTest::newRow("the window connected") << Client;
+    }
+
+    void shouldNameThePeerWhileConnected()
+    {
+        QFETCH(Side, side);
+        auto window = openWindow();
+        RawPeer peer;
+        QVERIFY(linkWithRawPeer(*window, side, peer, kWait));
+        const quint16 peerPort = side == Server ? peer.socket->localPort() : peer.server.serverPort();
+        const QString named = Status::connectedWith(u"127.0.0.1"_s, peerPort);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->toolTip(), named, kWait);
+        QCOMPARE(window->Label7->accessibleDescription(), u"Status: "_s + named);
+        // The status line itself keeps its text in both roles.
+        QVERIFY(window->Label7->text() == (side == Server ? Listening + QString::number(window->Winsock1->LocalPort())
+                                                           : Connected));
+
+        // Once the peer has gone, it is named no more.
+        peer.socket->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Closed, kWait);
+        QVERIFY(window->Label7->toolTip().isEmpty());
+        QCOMPARE(window->Label7->accessibleDescription(), u"Status"_s);
+    }
+
+    void shouldTellWhatBecomesOfTextSentBeforeAClose_data()
+    {
+        QTest::addColumn<bool>("peerReads");
+        QTest::newRow("the peer reads it all") << true;
+        QTest::newRow("the peer reads none of it") << false;
+    }
+
+    void shouldTellWhatBecomesOfTextSentBeforeAClose()
+    {
+        QFETCH(bool, peerReads);
+        SocketComponent::setCloseStallMs(1500);
+        auto window = openWindow();
+        const quint16 port = freeTcpPort();
+        listenThroughControls(*window, QString::number(port));
+        StalledPeer peer;
+        QVERIFY(peer.connectTo(port));
+        QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        const QString line = u"<Guest>"_s + QString(1024 * 1024, u'z') + u"\r\n"_s;
+        QVERIFY(window->Winsock1->SendData(line));
+
+        click(window->Command3);
+        QCOMPARE(window->Label7->text(), Closed);
+        // The user can see that text is still going out.
+        const QString going = u"The text sent before the close is still being delivered."_s;
+        QCOMPARE(window->Label7->toolTip(), going);
+        QCOMPARE(window->Label7->accessibleDescription(), u"Status: "_s + going);
+
+        if (peerReads) {
+            QVERIFY(peer.readToTheEnd(4 * kWait));
+            QCOMPARE(peer.error, 0);
+            QCOMPARE(peer.received, line.toUtf8());
+            QTRY_VERIFY_WITH_TIMEOUT(window->Label7->toolTip().isEmpty(), kWait);
+            QVERIFY(window->Text5->text().isEmpty());
+        } else {
+            // Given up and cut: the user is told how much never got there.
+            static const QRegularExpression told(u"^([0-9,]+) bytes of the text sent did not reach the peer\\.$"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(told.match(window->Label7->toolTip()).hasMatch(), kWait);
+            const qint64 lost = told.match(window->Label7->toolTip()).captured(1).remove(u',').toLongLong();
+            QVERIFY(lost > 0 && lost <= line.size());
+            QCOMPARE(window->Text5->text(), window->Label7->toolTip() + u"\r\n"_s);
+            QVERIFY(peer.readToTheEnd());
+            QCOMPARE(peer.error, ECONNRESET);
+        }
+        SocketComponent::setCloseStallMs(30000);
+    }
+
     void shouldClearFailureReasonOnNextCommand_data()
     {
         QTest::addColumn<Command>("command");
@@ -736,9 +819,11 @@ private slots:
         }
         QVERIFY(window->Label7->toolTip().isEmpty());
         QCOMPARE(window->Label7->accessibleDescription(), u"Status"_s);
-        if (command == ConnectButton)
+        if (command == ConnectButton) {
+            // The new connection's tool tip takes the place of the old reason.
             QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Connected, kWait);
-        QVERIFY(window->Label7->toolTip().isEmpty());
+            QCOMPARE(window->Label7->toolTip(), Status::connectedWith(u"127.0.0.1"_s, peer.server.serverPort()));
+        }
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -258,7 +259,12 @@ private slots:
         resetConnection(peer.socket);
 
         QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Closed, kWait);
-        QCOMPARE(window->Text5->text(), u"<Peer>no time to rea"_s);
+        // What arrived is kept, and the user is told what of the send was lost.
+        static const QRegularExpression told(u"^<Peer>no time to rea\r\n([0-9,]+) bytes of the text sent did not "
+                                             "reach the peer\\.\r\n$"_s);
+        const QRegularExpressionMatch match = told.match(window->Text5->text());
+        QVERIFY2(match.hasMatch(), qPrintable(window->Text5->text()));
+        QVERIFY(match.captured(1).remove(u',').toLongLong() > 0);
     }
 
     void shouldNoticeAPeerThatVanishes_data()
@@ -272,8 +278,13 @@ private slots:
     {
         QFETCH(bool, sending);
         VanishingPeer link;
-        if (const QString why = link.setUp(); !why.isEmpty())
+        if (const QString why = link.setUp(); !why.isEmpty()) {
+            // As root, where CI runs, everything this needs is there (make
+            // deps installs it): a missing part is a fault, not a reason to skip.
+            if (geteuid() == 0)
+                QFAIL(qPrintable(why));
             QSKIP(qPrintable(why));
+        }
         // A dead peer is noticed after 1 s of quiet and 3 probes 1 s apart.
         SocketComponent::setKeepAlive({1, 1, 3});
 
@@ -291,7 +302,11 @@ private slots:
             sendLine(*window, u"are you there?"_s);
         QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Closed, 2 * kWait);
         QVERIFY(!window->Winsock1->isConnected());
-        QCOMPARE(window->Text5->text(), sending ? u"<Peer>hi\r\n<Guest>are you there?\r\n"_s : u"<Peer>hi\r\n"_s);
+        // A line on its way never got there, and the user is told so.
+        const QString lost = u"23 bytes of the text sent did not reach the peer."_s;
+        QCOMPARE(window->Text5->text(),
+                 sending ? u"<Peer>hi\r\n<Guest>are you there?\r\n"_s + lost + u"\r\n"_s : u"<Peer>hi\r\n"_s);
+        QCOMPARE(window->Label7->toolTip(), sending ? lost : QString());
 
         // The window listens again at once.
         const quint16 next = freeTcpPort();
@@ -340,7 +355,9 @@ private slots:
 
         // Linked again, lines cross both ways.
         QVERIFY(linkThroughControls(*window, *other, freeTcpPort()));
-        QVERIFY(window->Label7->toolTip().isEmpty());
+        // The old reason is gone: the tool tip names the new peer.
+        QVERIFY2(window->Label7->toolTip().startsWith(Status::connectedWith(u"127.0.0.1"_s, 0).chopped(1)),
+                 qPrintable(window->Label7->toolTip()));
         sendLine(*other, u"back again"_s);
         QTRY_VERIFY_WITH_TIMEOUT(window->Text5->text().endsWith(u"USER<Guest>back again\r\n"_s), kWait);
         sendLine(*window, u"welcome"_s);
@@ -442,6 +459,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(socketsHeld(), 0, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(openFiles().sockets, 0, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(openFiles().all <= before.all, kWait);
+        // Nor does memory grow with the connections: a few kB each would show.
+        const qint64 rssGrowth = statusKb("VmRSS:") - rssBefore;
+        QVERIFY2(!MemoryIsMeasurable || rssGrowth <= 16 * 1024, qPrintable(u"resident memory grew by %1 kB"_s.arg(rssGrowth)));
         qInfo("1000 listen/connect/close cycles: %lld open files before, %lld after; "
               "resident memory %lld kB before, %lld kB after",
               qlonglong(before.all), qlonglong(openFiles().all), qlonglong(rssBefore),

@@ -20,6 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWait = 60000;
+// What a flood may add to the window's resident memory, whatever its shape.
+constexpr qint64 kFloodMemoryKb = 150 * 1024;
 
 
 // Measures how long the event loop goes without turning: a timer that should
@@ -158,6 +160,7 @@ private slots:
         });
         const QString lastLine = u"<Peer>flood line %1 with some words to make it longer\r\n"_s;
 
+        const qint64 rssBefore = statusKb("VmRSS:");
         StallProbe probe;
         QElapsedTimer elapsed;
         elapsed.start();
@@ -165,6 +168,8 @@ private slots:
                                      && window->Text5->text().endsWith(lastLine.arg(lines - 1)),
                                  15 * kWait);
         const qint64 floodMs = elapsed.elapsed();
+        QVERIFY2(!MemoryIsMeasurable || statusKb("VmHWM:") - rssBefore <= kFloodMemoryKb,
+                 qPrintable(u"%1 kB before, peak %2 kB"_s.arg(rssBefore).arg(statusKb("VmHWM:"))));
 
         // What the log kept is the newest whole lines, every one in order.
         const QString kept = window->Text5->text();
@@ -206,6 +211,7 @@ private slots:
         peer.flood([&] { return piecesSent < pieces ? pieceOf(piecesSent++) : QByteArray(); });
         const QString lastPiece = QString::fromLatin1(pieceOf(pieces - 1));
 
+        const qint64 rssBefore = statusKb("VmRSS:");
         StallProbe probe;
         QElapsedTimer elapsed;
         elapsed.start();
@@ -213,6 +219,7 @@ private slots:
         peer.process.write("\r\n<Peer>done\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(window->Text5->text().endsWith(lastPiece + u"\r\n<Peer>done\r\n"_s), kWait);
         const qint64 lineMs = elapsed.elapsed();
+        QVERIFY(!MemoryIsMeasurable || statusKb("VmHWM:") - rssBefore <= kFloodMemoryKb);
 
         const ChatLog &log = *window->Text5;
         QVERIFY(log.text().size() <= ChatLog::MaxLength);
@@ -228,6 +235,58 @@ private slots:
 
         qInfo("8 MB line in 100-byte pieces: %lld ms, longest event-loop stall %lld ms, longest line on screen %d",
               lineMs, probe.longestMs(), longest);
+    }
+
+    void shouldStayBoundedUnderAFloodOfLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("line feeds alone") << QByteArray("\n");
+        QTest::newRow("carriage returns alone") << QByteArray("\r");
+        QTest::newRow("empty lines") << QByteArray("\r\n");
+    }
+
+    void shouldStayBoundedUnderAFloodOfLineEnds()
+    {
+        QFETCH(QByteArray, unit);
+        auto window = openWindow();
+        const quint16 port = freeTcpPort();
+        listenThroughControls(*window, QString::number(port));
+        FloodingPeer peer;
+        if (!peer.start(port))
+            QSKIP("OpenBSD netcat (nc) is not installed");
+        QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        showTab(*window, 1);
+
+        // 32 MB of nothing but line ends, as `yes '' | nc` sends them.
+        constexpr qint64 floodBytes = 32 * 1024 * 1024;
+        const QByteArray piece = unit.repeated(64 * 1024 / unit.size());
+        qint64 sent = 0;
+        peer.flood([&] {
+            if (sent >= floodBytes)
+                return QByteArray();
+            sent += piece.size();
+            return piece;
+        });
+        const qint64 rssBefore = statusKb("VmRSS:");
+        StallProbe probe;
+        QTRY_VERIFY_WITH_TIMEOUT(!peer.flooding() && peer.process.bytesToWrite() == 0, 15 * kWait);
+        peer.process.write("<Peer>done\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(window->Text5->text().endsWith(u"<Peer>done\r\n"_s), kWait);
+
+        // Bounded: memory, the log's characters and its lines.
+        const qint64 grewKb = statusKb("VmHWM:") - rssBefore;
+        QVERIFY2(!MemoryIsMeasurable || grewKb <= kFloodMemoryKb, qPrintable(u"grew by %1 kB"_s.arg(grewKb)));
+        const QString kept = window->Text5->text();
+        QVERIFY(kept.size() <= ChatLog::MaxLength);
+        QVERIFY(kept.count(QLatin1Char(unit.back())) <= ChatLog::MaxLines + 1);
+        QVERIFY(window->Text5->document()->blockCount() <= ChatLog::MaxLines + 1);
+
+        // And the window answers afterwards.
+        typeInto(window->Text6, u"still here"_s);
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.heard.endsWith("<Guest>still here\r\n"), kWait);
+        qInfo("32 MB of line ends: longest event-loop stall %lld ms, memory grew by %lld kB, log kept %lld characters",
+              probe.longestMs(), grewKb, qlonglong(kept.size()));
     }
 
     void shouldCarryTenThousandLinesEachWayAtOnce()

@@ -11,6 +11,14 @@
 #include <QTcpServer>
 #include <QTextDocument>
 
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "app/PictureBox.h"
 #include "app/TabStrip.h"
 #include "app/EntryLine.h"
@@ -230,6 +238,80 @@ bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer, int timeoutMs)
     connectThroughControls(window, QStringLiteral("127.0.0.1"), QString::number(peer.listen()));
     return peer.waitForClient(timeoutMs)
         && QTest::qWaitFor([&] { return window.Label7->text() == Status::Connected; }, timeoutMs);
+}
+
+StalledPeer::~StalledPeer()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool StalledPeer::connectTo(quint16 port)
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+}
+
+void StalledPeer::read(qint64 limit)
+{
+    char buffer[65536];
+    while (!ended && limit > 0) {
+        const ssize_t got = ::recv(m_fd, buffer, size_t(std::min<qint64>(limit, sizeof buffer)), MSG_DONTWAIT);
+        if (got > 0) {
+            received.append(buffer, got);
+            limit -= got;
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            ended = true;
+            error = got == 0 ? 0 : errno;
+        }
+        return;
+    }
+}
+
+bool StalledPeer::readToTheEnd(int timeoutMs)
+{
+    return QTest::qWaitFor([&] {
+        read();
+        return ended;
+    }, timeoutMs);
+}
+
+qint64 StalledPeer::waiting() const
+{
+    int bytes = 0;
+    ::ioctl(m_fd, FIONREAD, &bytes);
+    return bytes;
+}
+
+quint16 StalledPeer::localPort() const
+{
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+void StalledPeer::send(const QByteArray &bytes)
+{
+    ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+}
+
+void StalledPeer::halfClose() { ::shutdown(m_fd, SHUT_WR); }
+
+void StalledPeer::reset()
+{
+    const linger hard{1, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 } // namespace ChatTesting

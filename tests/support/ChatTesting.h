@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 #include "app/Form1.h"
@@ -22,6 +23,12 @@ inline const QString Listening = QStringLiteral("Listening for a connection on p
 inline const QString Connecting = QStringLiteral("Connecting");
 inline const QString Connected = QStringLiteral("Connected");
 inline const QString Closed = QStringLiteral("Connection Closed");
+// The status line's tool tip while a connection is open, in both roles.
+inline const QString ConnectedWith = QStringLiteral("Connected with ");
+inline QString connectedWith(const QString &address, quint16 port)
+{
+    return ConnectedWith + address + QStringLiteral(" port ") + QString::number(port);
+}
 } // namespace Status
 
 // A TCP port on which nothing listens right now.
@@ -66,6 +73,20 @@ void showTab(Form1 &window, int index);
 // Sends a typed line by Enter, as the user does on the Chat tab.
 void sendLine(Form1 &window, const QString &text);
 
+// Whether resident memory tells what the program itself holds: under
+// AddressSanitizer freed memory is held back in quarantine, so it does not.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool MemoryIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool MemoryIsMeasurable = false;
+#else
+inline constexpr bool MemoryIsMeasurable = true;
+#endif
+#else
+inline constexpr bool MemoryIsMeasurable = true;
+#endif
+
 // A figure of /proc/self/status in kB, such as VmRSS or VmHWM (the peak
 // resident size); -1 when it cannot be read.
 qint64 statusKb(const char *field);
@@ -109,6 +130,35 @@ struct RawPeer {
 
 private:
     void adopt(QTcpSocket *connection);
+};
+
+// A peer on a plain descriptor that reads only when told to. With a small
+// receive buffer and no reads it stands in for a suspended program: its host
+// still answers, its window stays shut.
+class StalledPeer
+{
+public:
+    QByteArray received;
+    bool ended = false; // the stream ended; error is set when by a reset
+    int error = 0;
+
+    ~StalledPeer();
+    // Connects to port on 127.0.0.1, at once.
+    bool connectTo(quint16 port);
+    // Reads what has come, at most limit bytes.
+    void read(qint64 limit = std::numeric_limits<qint64>::max());
+    // Reads everything until the stream ends.
+    bool readToTheEnd(int timeoutMs = 30000);
+    // Bytes that this side's system holds and the peer has not read.
+    qint64 waiting() const;
+    quint16 localPort() const;
+    void send(const QByteArray &bytes);
+    void halfClose();
+    // Drops the connection with a reset instead of a close.
+    void reset();
+
+private:
+    int m_fd = -1;
 };
 
 // Drops a connection with a reset (RST) instead of a close (FIN).
