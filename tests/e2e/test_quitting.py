@@ -21,8 +21,9 @@ class QuittingTest(DesktopTestCase):
         port = free_tcp_port()
         self.listen(w, port)
         peer = self.netcat_connecting(port)
-        wait_until(lambda: w.status() == f"Listening for a connection on port {port}" and peer._running(),
-                   "netcat to connect")
+        # The listening copy keeps its status text; its description tells the link.
+        wait_until(lambda: w.control("Label7").description.startswith("Status: Connected with")
+                   and peer._running(), "netcat to connect")
         # netcat stops reading, as a suspended program does.
         os.kill(peer.process.pid, signal.SIGSTOP)
         self.addCleanup(lambda: peer.process.poll() is None and os.kill(peer.process.pid, signal.SIGCONT))
