@@ -149,6 +149,7 @@ ChatLog::ChatLog(QWidget *parent)
 
 void ChatLog::appendText(const QString &text)
 {
+    QString shown;
     if (!text.isEmpty()) {
         const qsizetype oldSize = m_text.size();
         m_lineEnds += countLineEnds(text, m_text.endsWith(u'\r'));
@@ -160,7 +161,7 @@ void ChatLog::appendText(const QString &text)
         const bool oldGone = oldSize + text.size() - m_text.size() >= oldSize;
         if (oldGone)
             forgetLineState();
-        QString shown = shownForm(oldGone ? QStringView(m_text) : QStringView(text));
+        shown = shownForm(oldGone ? QStringView(m_text) : QStringView(text));
         const bool tooManyLines = shown.count(u'\n') > MaxShownLinesPerAppend;
         if (tooManyLines) {
             qsizetype from = shown.size();
@@ -183,6 +184,8 @@ void ChatLog::appendText(const QString &text)
     }
     moveCursor(QTextCursor::End);
     ensureCursorVisible();
+    if (!shown.isEmpty())
+        emit textShown(shown);
 }
 
 QString ChatLog::shownForm(QStringView text)

@@ -47,6 +47,11 @@ public:
     static bool endsLine(QChar c);
     static QChar shownCharacter(QChar c);
 
+signals:
+    // After each append: the appended text as the log shows it, with '\n'
+    // at each line end and at each cut of a long line.
+    void textShown(const QString &shown);
+
 private:
     QString shownForm(QStringView text);
     void forgetLineState();

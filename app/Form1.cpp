@@ -17,6 +17,7 @@
 
 #include <limits>
 
+#include "app/Announcer.h"
 #include "app/ChatLog.h"
 #include "app/EntryLine.h"
 #include "app/PictureBox.h"
@@ -150,6 +151,9 @@ Form1::Form1(QWidget *parent)
 
     buildEmoticonMenu();
     setDesignedTabOrder();
+
+    announcer = new Announcer(this);
+    connect(Text5, &ChatLog::textShown, announcer, &Announcer::announceShownText);
 
     new WindowControl(this);
     new ConnectionControl(this);

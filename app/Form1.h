@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Announcer;
 class ChatLog;
 class EntryLine;
 class PictureBox;
@@ -51,6 +52,8 @@ public:
     QMenu *mnuList;
     QAction *s1, *s2, *s3, *s4, *s5, *s6;
     SocketComponent *Winsock1;
+    // Not a control: tells a screen reader what changes where the focus is not.
+    Announcer *announcer;
 
 signals:
     // Once, after every control exists and before the window is first shown.
