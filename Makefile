@@ -12,7 +12,7 @@ CMAKE_FLAGS ?=
 # fonts-freefont-ttf: the control pictures that a peer's control characters show as.
 DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev libxcb1-dev fonts-liberation fonts-freefont-ttf
 DEPS_TEST  := netcat-openbsd socat iproute2 xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus-x11 \
-              at-spi2-core python3-pyatspi imagemagick desktop-file-utils appstream \
+              at-spi2-core python3-pyatspi orca imagemagick desktop-file-utils appstream \
               weston qt6-wayland man-db groff-base dunst
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
 DEPS_PACKAGE := dpkg-dev debhelper lintian devscripts

@@ -36,9 +36,14 @@ public:
     // Text as the chat log shows it, each line ended by '\n'; a line without
     // its end yet is said once it ends, or after a hold with no more text.
     void announceShownText(const QString &shown);
+    // Each new tool tip of widget is said as it is shown.
+    void announceToolTipsOf(QWidget *widget);
 
 signals:
     void announced(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onHoldTimeout();

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/Announcer.h"
 #include "app/ChatLog.h"
 #include "app/Form1.h"
 #include "app/PictureBox.h"
@@ -55,13 +56,13 @@ void ConnectionControl::onCommand1Click()
     m_form->Winsock1->Close();
     m_form->Winsock1->setLocalPort(port);
     if (!m_form->Winsock1->Listen()) {
-        m_form->Label7->setText(closedText());
+        showStatus(closedText());
         m_form->Text3->setEnabled(true);
         m_form->showMessageBox(tr("Cannot listen on port %1: %2.").arg(portText, m_form->Winsock1->errorString()),
                                Form1::Title);
         return;
     }
-    m_form->Label7->setText(listeningText(portText));
+    showStatus(listeningText(portText));
     m_form->Text3->setEnabled(false);
 }
 
@@ -77,7 +78,7 @@ void ConnectionControl::onCommand2Click()
     m_form->Winsock1->Close();
     // A refused request has already told its reason through connectFailed.
     (void)m_form->Winsock1->Connect(m_form->Text4->text(), m_form->Text1->text());
-    m_form->Label7->setText(connectingText());
+    showStatus(connectingText());
     m_form->Text7->setText(m_form->Text3->text());
     m_form->Text3->setEnabled(false);
 }
@@ -86,8 +87,8 @@ void ConnectionControl::onCommand3Click()
 {
     showStatusDetail(QString());
     m_form->Winsock1->Close();
+    showStatus(closedText());
     showDelivery();
-    m_form->Label7->setText(closedText());
     m_form->Text3->setEnabled(true);
 }
 
@@ -95,16 +96,16 @@ void ConnectionControl::onImage3Click()
 {
     showStatusDetail(QString());
     m_form->Winsock1->Close();
+    showStatus(closedText());
     showDelivery();
-    m_form->Label7->setText(closedText());
     m_form->Text3->setEnabled(true);
     m_form->showMessageBox(tr("Your connection has been closed!"), Form1::Title);
 }
 
 void ConnectionControl::onWinsock1Connect()
 {
-    m_form->Label7->setText(connectedText());
-    showStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
+    showStatus(connectedText());
+    tellStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
                           .arg(m_form->Winsock1->peerPort()));
     // A greeting that cannot go out means the connection is already gone,
     // and its close follows as an event of its own.
@@ -117,7 +118,7 @@ void ConnectionControl::onWinsock1ConnectionRequest(int requestId)
     // The request comes straight from its event, so it is still there to take.
     (void)m_form->Winsock1->Accept(requestId);
     // The status line keeps its listening text; its tool tip names the client.
-    showStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
+    tellStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
                           .arg(m_form->Winsock1->peerPort()));
 }
 
@@ -125,9 +126,9 @@ void ConnectionControl::onWinsock1Close()
 {
     // Whom we were connected with is over; what did not get through is told.
     showStatusDetail(QString());
+    showStatus(closedText());
     if (const qint64 undelivered = m_form->Winsock1->undeliveredBytes(); undelivered > 0)
         tellUndelivered(undelivered);
-    m_form->Label7->setText(closedText());
 }
 
 void ConnectionControl::onWinsock1CloseFinished(qint64 undeliveredBytes)
@@ -140,18 +141,31 @@ void ConnectionControl::onWinsock1CloseFinished(qint64 undeliveredBytes)
 
 void ConnectionControl::onWinsock1ConnectFailed(const QString &reason)
 {
-    showStatusDetail(reason);
+    tellStatusDetail(reason);
+}
+
+void ConnectionControl::showStatus(const QString &text)
+{
+    m_form->Label7->setText(text);
+    m_form->announcer->announce(text);
+}
+
+void ConnectionControl::tellStatusDetail(const QString &detail)
+{
+    showStatusDetail(detail);
+    m_form->announcer->announce(detail);
 }
 
 void ConnectionControl::showDelivery()
 {
     if (m_form->Winsock1->bytesStillGoingOut() > 0)
-        showStatusDetail(stillDeliveringText());
+        tellStatusDetail(stillDeliveringText());
 }
 
 void ConnectionControl::tellUndelivered(qint64 bytes)
 {
     const QString notice = tr("%L1 bytes of the text sent did not reach the peer.").arg(bytes);
+    // Not said here: its line in the log is.
     showStatusDetail(notice);
     // On a line of its own in the log, after whatever came last.
     const QString log = m_form->Text5->text();

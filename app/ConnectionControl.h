@@ -26,9 +26,13 @@ private:
     void onWinsock1ConnectFailed(const QString &reason);
     void onWinsock1CloseFinished(qint64 undeliveredBytes);
 
+    // A new text in the status line, also said to a screen reader.
+    void showStatus(const QString &text);
     // Why the last connection attempt failed, whom we are connected with, or
     // what became of sent text: the status line's tool tip and description.
     void showStatusDetail(const QString &reason);
+    // The same, also said to a screen reader.
+    void tellStatusDetail(const QString &detail);
     // After a Close: tells when text sent before it is still going out.
     void showDelivery();
     // Tells, in the status line's tool tip and in the chat log, how much

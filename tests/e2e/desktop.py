@@ -43,6 +43,7 @@ REQUIRED_TOOLS = {
     "nc": "netcat-openbsd",
     "dunst": "dunst",
     "dunstctl": "dunst",
+    "/usr/bin/orca": "orca",
 }
 
 _libc = ctypes.CDLL(None, use_errno=True)
