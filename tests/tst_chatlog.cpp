@@ -85,10 +85,16 @@ private slots:
         QFETCH(QStringList, arrivals);
         QFETCH(QStringList, lines);
         ChatLog log;
+        QSignalSpy shownSpy(&log, &ChatLog::textShown);
         for (const QString &arrival : std::as_const(arrivals))
             log.appendText(arrival);
         QCOMPARE(shownLines(log), lines);
         QCOMPARE(log.text(), arrivals.join(QString()));
+        // What the log says it shows, append by append, is what it shows.
+        QString told;
+        for (const QList<QVariant> &arguments : std::as_const(shownSpy))
+            told += arguments.at(0).toString();
+        QCOMPARE(told, lines.join(u'\n'));
     }
 
     void shouldKeepAndShowTextAsItsCharacters_data()
