@@ -217,8 +217,11 @@ class Desktop:
         return "window id #" in out
 
     def _start_accessibility_bus(self):
+        # The launcher stores "accessibility on" in the desktop settings when a
+        # screen reader turns it on: in memory here, not in the user's own.
         self.accessibility_bus = self.spawn(
-            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi-bus-launcher")
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], "at-spi-bus-launcher",
+            env=dict(self.env, GSETTINGS_BACKEND="memory"))
         wait_until(lambda: self._has_owner(None, "org.a11y.Bus"), "the accessibility bus launcher")
         address = wait_until(self._accessibility_bus_address, "the accessibility bus")
         # Kept out of the environment: programs find the bus through the

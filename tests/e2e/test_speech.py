@@ -11,8 +11,8 @@ from chatwindow import CHAT_TAB
 from e2ecase import DesktopTestCase
 from peers import free_tcp_port
 from polling import wait_until
+from screen import do_action
 from screenreader import ScreenReader
-from test_message_boxes import CASES as MESSAGE_BOXES
 
 TITLE = "Kelvanto Chat"
 BURST_LINES = 10000
@@ -21,6 +21,32 @@ BURST_LINES = 10000
 MOST_BURST_ANNOUNCEMENTS = 6
 BURST_SUMMARY = re.compile(r"notification (\d+) new lines, the newest: line \d{5}\.")
 LINE = re.compile(r"notification line \d{5}\.")
+
+
+def _focus_connect_button(w):
+    w.set_text("Text4", "")
+    w.press("shift+Tab")
+    wait_until(lambda: w.focused_control() == "Command2", "the focus on Connect")
+
+
+def _type_unsent_line(w):
+    w.select_tab(CHAT_TAB)
+    w.set_text("Text6", "unsent")
+
+
+# Each box brought up as a blind user does, with keys or with the screen
+# reader's own action on a picture: how a fresh window w is made ready, the
+# step that shows the box, and its title and text.
+MESSAGE_BOXES = [
+    ("empty server address", _focus_connect_button, lambda w: w.press("space"),
+     "Error", "You must enter something for an ip address"),
+    ("listen port that is no number", lambda w: (w.click("Option2"), w.set_text("Text2", "abc")),
+     lambda w: w.press("alt+l"), TITLE, "abc is not a port number from 1 to 65535."),
+    ("send without a connection", _type_unsent_line, lambda w: w.press("Return"),
+     TITLE, "Not connected: nothing was sent."),
+    ("close picture", lambda w: w.select_tab(CHAT_TAB), lambda w: do_action(w.control("Image3"), "Press"),
+     TITLE, "Your connection has been closed!"),
+]
 
 
 def notification(text):
@@ -119,7 +145,7 @@ class SpeechTest(DesktopTestCase):
         self.reader.wait_for(notification("Connection refused"), since)
 
     def test_message_boxes_are_read_as_dialogs(self):
-        for index, (name, prepare, bring_up, title, text, _above_all, _afterwards) in enumerate(MESSAGE_BOXES):
+        for index, (name, prepare, bring_up, title, text) in enumerate(MESSAGE_BOXES):
             with self.subTest(box=name):
                 w = self.open_window(f"box-{index}")
                 prepare(w)
