@@ -50,7 +50,6 @@ private:
     void sayHeldLines();
     void say(const QString &text);
 
-    QWidget *m_window;
     QList<QWidget *> m_speakers;
     int m_nextSpeaker = 0;
 
