@@ -14,6 +14,8 @@ namespace {
 
 // How many announcements may wait at once for the screen reader to read them.
 constexpr int kSpeakers = 4;
+// Statuses that wait for the lines before them; more are not news any more.
+constexpr qsizetype kMostHeldTexts = 3;
 
 // One announcement: an empty, invisible widget that the accessibility tree
 // shows as a notification named with its text.
@@ -53,12 +55,19 @@ Announcer::Announcer(QWidget *window)
     Q_UNUSED(factoryInstalled);
     for (int i = 0; i < kSpeakers; ++i)
         m_speakers.append(new Announcement(window));
-    m_hold.setSingleShot(true);
-    connect(&m_hold, &QTimer::timeout, this, &Announcer::onHoldTimeout);
+    m_tick.setSingleShot(true);
+    connect(&m_tick, &QTimer::timeout, this, &Announcer::onTick);
 }
 
 void Announcer::announce(const QString &text)
 {
+    // After the lines that came before it, once they are said.
+    if (m_tick.isActive() && hasHeldLines()) {
+        if (m_heldTexts.size() == kMostHeldTexts)
+            m_heldTexts.removeFirst();
+        m_heldTexts.append(text);
+        return;
+    }
     say(text);
 }
 
@@ -80,16 +89,23 @@ void Announcer::announceShownText(const QString &shown)
         m_newestLine = m_unendedLine + shown.first(newestEnd);
     else if (newestStart > 0)
         m_newestLine = text.sliced(newestStart, newestEnd - newestStart).toString();
+    if (newestStart >= 0)
+        m_newSinceSaid = true;
     if (start > 0)
         m_unendedLine = text.sliced(start).toString();
     else
         m_unendedLine += shown;
     m_unendedSaid = false;
+    m_sinceText.start();
 
-    if (!m_hold.isActive()) {
-        // The first line of a burst is said at once.
-        sayHeldLines();
-        m_hold.start(FirstHoldMs);
+    if (!m_tick.isActive()) {
+        // The first lines of a burst are said at once.
+        if (m_heldLines > 0)
+            sayHeldLines();
+        m_heldLines = 0;
+        m_holdMs = FirstHoldMs;
+        m_sinceSaid.start();
+        scheduleTick();
     }
 }
 
@@ -106,35 +122,55 @@ bool Announcer::eventFilter(QObject *watched, QEvent *event)
         if (Qt::mightBeRichText(toolTip))
             toolTip = QTextDocumentFragment::fromHtml(toolTip).toPlainText();
         if (!toolTip.isEmpty())
-            say(toolTip);
+            announce(toolTip);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void Announcer::onHoldTimeout()
+void Announcer::onTick()
 {
-    if (m_heldLines > 0) {
-        sayHeldLines();
-    } else if (!m_unendedLine.isEmpty() && !m_unendedSaid) {
-        // A line without an end yet: said as it stands, since no more came.
-        say(m_unendedLine);
-        m_unendedSaid = true;
-    } else {
-        return; // the burst is over
+    if (m_sinceText.elapsed() >= QuietMs) {
+        // The burst is over: what came after its first lines, in one; again
+        // if a count so far said it already, since a screen reader swamped
+        // by the burst may have skipped that.
+        if (m_heldLines > 0)
+            sayHeldLines();
+        m_heldLines = 0;
+        if (!m_unendedLine.isEmpty() && !m_unendedSaid) {
+            // A line without an end yet: said as it stands, since no more came.
+            say(m_unendedLine);
+            m_unendedSaid = true;
+        }
+        for (const QString &text : std::as_const(m_heldTexts))
+            say(text);
+        m_heldTexts.clear();
+        return;
     }
-    m_hold.start(std::min(m_hold.interval() * 2, LongestHoldMs));
+    if (m_newSinceSaid && m_sinceSaid.elapsed() >= m_holdMs) {
+        // Still coming: how many so far; the count goes on.
+        sayHeldLines();
+        m_sinceSaid.start();
+        m_holdMs = std::min(m_holdMs * 2, LongestHoldMs);
+    }
+    scheduleTick();
+}
+
+void Announcer::scheduleTick()
+{
+    const qint64 untilQuiet = QuietMs - m_sinceText.elapsed();
+    const qint64 untilDue = m_newSinceSaid ? m_holdMs - m_sinceSaid.elapsed() : untilQuiet;
+    m_tick.start(int(std::clamp<qint64>(std::min(untilQuiet, untilDue), 1, LongestHoldMs)));
+}
+
+bool Announcer::hasHeldLines() const
+{
+    return m_heldLines > 0 || (!m_unendedLine.isEmpty() && !m_unendedSaid);
 }
 
 void Announcer::sayHeldLines()
 {
-    if (m_heldLines == 0)
-        return;
-    const QString text = m_heldLines == 1
-        ? m_newestLine
-        : tr("%1 new lines, the newest: %2").arg(m_heldLines).arg(m_newestLine);
-    m_heldLines = 0;
-    m_newestLine.clear();
-    say(text);
+    m_newSinceSaid = false;
+    say(m_heldLines == 1 ? m_newestLine : tr("%1 new lines, the newest: %2").arg(m_heldLines).arg(m_newestLine));
 }
 
 void Announcer::say(const QString &text)

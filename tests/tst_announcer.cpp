@@ -25,18 +25,25 @@ QStringList said(const QSignalSpy &spy)
     return texts;
 }
 
-// The most announcements a burst of the given length can give: one at its
-// start, one at the end of each hold (which doubles up to its longest), and
-// one for what came during the last hold.
+// The most announcements a burst of the given length can give: its first
+// lines, one at the end of each hold while it goes on (the hold doubles up
+// to its longest), and the closing one once it is over.
 int mostAnnouncementsWithin(qint64 ms)
 {
     int holds = 0;
     qint64 held = 0;
-    for (int hold = Announcer::FirstHoldMs; held <= ms; hold = std::min(hold * 2, Announcer::LongestHoldMs)) {
+    for (int hold = Announcer::FirstHoldMs; held + hold <= ms; hold = std::min(hold * 2, Announcer::LongestHoldMs)) {
         held += hold;
         ++holds;
     }
     return 1 + holds + 1;
+}
+
+// How many lines an announcement sums up.
+qsizetype countedLines(const QString &text)
+{
+    const qsizetype cut = text.indexOf(QStringLiteral(" new lines, the newest: "));
+    return cut < 0 ? 1 : text.first(cut).toLongLong();
 }
 
 } // namespace
@@ -122,15 +129,31 @@ private slots:
         const qint64 floodMs = flood.elapsed();
         const QString newest = QStringLiteral("<Bob>line %1").arg(kLines - 1);
         QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && said(spy).last().endsWith(newest), kWait);
-        QVERIFY2(spy.size() <= mostAnnouncementsWithin(floodMs),
-                 qPrintable(QStringLiteral("%1 announcements in %2 ms").arg(spy.size()).arg(floodMs)));
-        // Every line is counted once.
-        int counted = 0;
-        for (const QString &text : said(spy)) {
-            const qsizetype cut = text.indexOf(QStringLiteral(" new lines, the newest: "));
-            counted += cut < 0 ? 1 : text.first(cut).toInt();
+        const QStringList texts = said(spy);
+        QVERIFY2(texts.size() <= mostAnnouncementsWithin(floodMs),
+                 qPrintable(QStringLiteral("%1 announcements in %2 ms").arg(texts.size()).arg(floodMs)));
+        // The first lines, then how many came after them: so far, and in all.
+        qsizetype soFar = 0;
+        for (const QString &text : texts.mid(1)) {
+            QVERIFY2(countedLines(text) >= soFar, qPrintable(texts.join(u'|')));
+            soFar = countedLines(text);
         }
-        QCOMPARE(counted, kLines);
+        QCOMPARE(countedLines(texts.first()) + countedLines(texts.last()), kLines);
+    }
+
+    void shouldSayAStatusAfterTheLinesThatCameBeforeIt()
+    {
+        auto window = openWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy spy(window->announcer, &Announcer::announced);
+        window->Text5->appendText(QStringLiteral("one\r\n"));
+        window->Text5->appendText(QStringLiteral("two\r\nthree\r\n"));
+        window->announcer->announce(Status::Closed);
+        QTRY_COMPARE_WITH_TIMEOUT(said(spy), (QStringList{"one", "2 new lines, the newest: three", Status::Closed}),
+                                  kWait);
+        // With no lines waiting, a status is said at once.
+        window->announcer->announce(Status::Connecting);
+        QCOMPARE(said(spy).last(), Status::Connecting);
     }
 
     void shouldSayEachNewStatusInBothRoles()

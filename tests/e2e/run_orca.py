@@ -21,7 +21,7 @@ def main():
     prefs_dir, debug_file = sys.argv[1:3]
     debug.debugLevel = debug.LEVEL_INFO
     debug.eventDebugLevel = debug.LEVEL_OFF
-    debug.debugFile = open(debug_file, "w")
+    debug.debugFile = open(debug_file, "w", buffering=1)
     from orca import orca
     manager = orca.getSettingsManager()
     manager.activate(prefs_dir, {

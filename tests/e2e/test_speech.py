@@ -17,7 +17,7 @@ from screenreader import ScreenReader
 TITLE = "Kelvanto Chat"
 BURST_LINES = 10000
 # A burst that comes faster than speech is summed up: the first lines at
-# once, then the newest and how many came, at most a few times.
+# once, then how many came and the newest, at most a few times.
 MOST_BURST_ANNOUNCEMENTS = 6
 BURST_SUMMARY = re.compile(r"notification (\d+) new lines, the newest: line \d{5}\.")
 LINE = re.compile(r"notification line \d{5}\.")
@@ -170,13 +170,13 @@ class SpeechTest(DesktopTestCase):
         end = self.reader.wait_for(lambda said: said.startswith("notification") and newest in said, since)
         announcements = [said for said in self.reader.utterances()[since:end] if said.startswith("notification")]
         self.assertLessEqual(len(announcements), MOST_BURST_ANNOUNCEMENTS, announcements)
-        # No line is counted twice. (The window counts each line once; the
-        # screen reader may skip one announcement while it is swamped.)
-        counted = 0
+        # The first lines, then how many came after them, so far and in all.
+        counts = []
         for said in announcements:
             summary = BURST_SUMMARY.fullmatch(said)
             self.assertTrue(summary or LINE.fullmatch(said), said)
-            counted += int(summary.group(1)) if summary else 1
-        self.assertLessEqual(counted, BURST_LINES, announcements)
+            counts.append(int(summary.group(1)) if summary else 1)
+        self.assertLessEqual(max(counts), BURST_LINES, announcements)
+        self.assertEqual(counts[1:], sorted(counts[1:]), announcements)
         self.assertTrue(announcements[-1].endswith(f"{newest}."), announcements)
         self.assertTrue(w.chat_log().endswith(newest + "\n"))
