@@ -3,9 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QEvent>
 #include <QStringView>
-#include <QTextDocumentFragment>
 #include <QWidget>
 
 #include <algorithm>
@@ -107,24 +105,6 @@ void Announcer::announceShownText(const QString &shown)
         m_sinceSaid.start();
         scheduleTick();
     }
-}
-
-void Announcer::announceToolTipsOf(QWidget *widget)
-{
-    widget->installEventFilter(this);
-}
-
-bool Announcer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ToolTipChange && watched->isWidgetType()) {
-        QString toolTip = static_cast<QWidget *>(watched)->toolTip();
-        // A plain text that looked like markup was kept as markup that shows it.
-        if (Qt::mightBeRichText(toolTip))
-            toolTip = QTextDocumentFragment::fromHtml(toolTip).toPlainText();
-        if (!toolTip.isEmpty())
-            announce(toolTip);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void Announcer::onTick()

@@ -42,14 +42,9 @@ public:
     // Text as the chat log shows it, each line ended by '\n'; a line without
     // its end yet is said once it ends, or as it stands once no more came.
     void announceShownText(const QString &shown);
-    // Each new tool tip of widget is said as it is shown.
-    void announceToolTipsOf(QWidget *widget);
 
 signals:
     void announced(const QString &text);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onTick();

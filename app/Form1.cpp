@@ -154,7 +154,6 @@ Form1::Form1(QWidget *parent)
 
     announcer = new Announcer(this);
     connect(Text5, &ChatLog::textShown, announcer, &Announcer::announceShownText);
-    announcer->announceToolTipsOf(Label7);
 
     new WindowControl(this);
     new ConnectionControl(this);

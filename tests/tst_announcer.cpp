@@ -162,9 +162,16 @@ private slots:
         QSignalSpy serverSaid(windows.server->announcer, &Announcer::announced);
         QSignalSpy clientSaid(windows.client->announcer, &Announcer::announced);
         QVERIFY(windows.link());
-        QVERIFY(said(serverSaid).contains(Status::Listening + QString::number(windows.port)));
-        QTRY_COMPARE_WITH_TIMEOUT(said(clientSaid).mid(0, 2), (QStringList{Status::Connecting, Status::Connected}),
+        // Each side also hears whom it is linked with, as its tool tip says.
+        QTRY_COMPARE_WITH_TIMEOUT(said(serverSaid).mid(0, 2),
+                                  (QStringList{Status::Listening + QString::number(windows.port),
+                                               shownToolTip(windows.server->Label7)}),
                                   kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(said(clientSaid).mid(0, 3),
+                                  (QStringList{Status::Connecting, Status::Connected,
+                                               Status::ConnectedWith + "127.0.0.1 port " + QString::number(windows.port)}),
+                                  kWait);
+        QVERIFY(said(serverSaid).at(1).startsWith(Status::ConnectedWith));
         click(windows.client->Command3);
         QCOMPARE(said(clientSaid).last(), Status::Closed);
         QTRY_VERIFY_WITH_TIMEOUT(said(serverSaid).contains(Status::Closed), kWait);

@@ -21,6 +21,7 @@ BURST_LINES = 10000
 MOST_BURST_ANNOUNCEMENTS = 6
 BURST_SUMMARY = re.compile(r"notification (\d+) new lines, the newest: line \d{5}\.")
 LINE = re.compile(r"notification line \d{5}\.")
+LINKED_WITH_CLIENT = re.compile(r"notification Connected with 127\.0\.0\.1 port \d+\.")
 
 
 def _focus_connect_button(w):
@@ -95,7 +96,10 @@ class SpeechTest(DesktopTestCase):
         since = self.reader.mark()
         self.listen(w, port, screen_name="Ray")
         self.hear(notification(f"Listening for a connection on port {port}"), since=since)
+        since = self.reader.mark()
         peer = self.netcat_connecting(port)
+        # The status line keeps its text; the link is said as its tool tip has it.
+        self.hear(lambda said: LINKED_WITH_CLIENT.fullmatch(said) is not None, since=since)
 
         # Typing in the entry line when the peer's line comes.
         w.select_tab(CHAT_TAB)
@@ -131,7 +135,8 @@ class SpeechTest(DesktopTestCase):
         peer = self.netcat_listening(port)
         since = self.reader.mark()
         self.connect(w, port)
-        self.hear(notification("Connecting"), notification("Connected"), since=since)
+        self.hear(notification("Connecting"), notification("Connected"),
+                  notification(f"Connected with 127.0.0.1 port {port}"), since=since)
         w.wait_for_status("Connected")
         since = self.reader.mark()
         w.click("Command3")
