@@ -8,7 +8,7 @@ tree, as a screen reader reads it, and through the window's X properties.
 import pyatspi
 
 import screen as atspi
-from polling import wait_until
+from polling import end_process, wait_until
 
 # How the accessibility tree names each control, by the control's name in
 # the window's design: (role, accessible name).
@@ -296,13 +296,7 @@ class ChatWindow:
         return self.desktop.screenshot(self.window_id, path)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except Exception:  # noqa: BLE001 - it is killed then
-                self.process.kill()
-                self.process.wait(10)
+        end_process(self.process)
         # Until the window manager has let go of the window, it may yet hand
         # the focus to the next window that maps.
         wait_until(lambda: self.window_id not in self.desktop.managed_windows(),

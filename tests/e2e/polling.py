@@ -52,3 +52,14 @@ def wait_until(condition, what, timeout=DEFAULT_TIMEOUT, interval=0.05):
             raise WaitTimeout(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
         idle(interval)
         interval = min(interval * 1.5, 0.5)
+
+
+def end_process(process, timeout=10):
+    """Asks a process to end (SIGTERM) and waits for it; kills it if it will not."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except Exception:  # noqa: BLE001 - it is killed then
+            process.kill()
+            process.wait(timeout)

@@ -11,7 +11,7 @@ not spoken.
 import json
 import os
 
-from polling import wait_until
+from polling import end_process, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STARTED = "Screen reader on."
@@ -76,10 +76,4 @@ class ScreenReader:
             return f"(none: {error})"
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except Exception:  # noqa: BLE001 - it is killed then
-                self.process.kill()
-                self.process.wait(10)
+        end_process(self.process)

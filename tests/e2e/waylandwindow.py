@@ -14,7 +14,7 @@ import pyatspi
 
 import screen as atspi
 from chatwindow import ChatWindow
-from polling import wait_until
+from polling import end_process, wait_until
 
 
 class WaylandChatWindow(ChatWindow):
@@ -76,10 +76,4 @@ class WaylandChatWindow(ChatWindow):
         raise NotImplementedError("the headless compositor keeps no picture of the screen")
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except Exception:  # noqa: BLE001 - it is killed then
-                self.process.kill()
-                self.process.wait(10)
+        end_process(self.process)
