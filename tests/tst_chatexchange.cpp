@@ -403,11 +403,8 @@ private slots:
     void shouldRefuseASendPastTheQueuesBound()
     {
         auto window = openWindow();
-        const quint16 port = freeTcpPort();
-        listenThroughControls(*window, QString::number(port));
         StalledPeer peer;
-        QVERIFY(peer.connectTo(port));
-        QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        QVERIFY(linkWithStalledPeer(*window, peer));
         showTab(*window, 1);
 
         // Full lines, sent by Enter, to a peer that does not read.
@@ -442,11 +439,8 @@ private slots:
     void shouldSendNothingWhenThePeerHasResetUnseen()
     {
         auto window = openWindow();
-        const quint16 port = freeTcpPort();
-        listenThroughControls(*window, QString::number(port));
         StalledPeer peer;
-        QVERIFY(peer.connectTo(port));
-        QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        QVERIFY(linkWithStalledPeer(*window, peer));
         const int windowSide = windowDescriptorFor(peer.localPort());
         QVERIFY(windowSide >= 0);
         typeLine(*window, u"keep me"_s);

@@ -749,11 +749,8 @@ private slots:
         QFETCH(bool, peerReads);
         SocketComponent::setCloseStallMs(1500);
         auto window = openWindow();
-        const quint16 port = freeTcpPort();
-        listenThroughControls(*window, QString::number(port));
         StalledPeer peer;
-        QVERIFY(peer.connectTo(port));
-        QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
+        QVERIFY(linkWithStalledPeer(*window, peer));
         const QString line = u"<Guest>"_s + QString(1024 * 1024, u'z') + u"\r\n"_s;
         QVERIFY(window->Winsock1->SendData(line));
 

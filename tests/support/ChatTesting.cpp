@@ -314,4 +314,11 @@ void StalledPeer::reset()
     m_fd = -1;
 }
 
+bool linkWithStalledPeer(Form1 &window, StalledPeer &peer, int timeoutMs)
+{
+    const quint16 port = freeTcpPort();
+    listenThroughControls(window, QString::number(port));
+    return peer.connectTo(port) && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, timeoutMs);
+}
+
 } // namespace ChatTesting

@@ -172,6 +172,10 @@ enum Side { Server, Client };
 // as client, shows "Connected").
 bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer, int timeoutMs = 60000);
 
+// Links a listening window with a peer that does not read, and waits until
+// the window holds the connection.
+bool linkWithStalledPeer(Form1 &window, StalledPeer &peer, int timeoutMs = 60000);
+
 } // namespace ChatTesting
 
 Q_DECLARE_METATYPE(ChatTesting::Side)
