@@ -1,336 +1,735 @@
 #include "app/ChatLog.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextLayout>
 
-#include <algorithm>
+#include "app/ChatLogAccessible.h"
 
 namespace {
 
-// What is kept once the log has grown past its cap: dropping a quarter at a
-// time keeps the cost of dropping in proportion to what was appended.
-constexpr qsizetype kKeptAfterDrop = ChatLog::MaxLength - ChatLog::MaxLength / 4;
-// The screen drops less at a time: removing lines costs in proportion to the
-// lines removed, and a quarter of the cap at once would hold up the window.
-constexpr qsizetype kShownKeptAfterDrop = ChatLog::MaxLength - ChatLog::MaxLength / 64;
-constexpr qsizetype kLinesKeptAfterDrop = ChatLog::MaxLines - ChatLog::MaxLines / 4;
-constexpr int kShownLinesKeptAfterDrop = int(ChatLog::MaxLines - ChatLog::MaxLines / 64);
-// A line longer than this part of the cap is cut inside instead of dropped
-// whole, so that a drop always keeps at least half the cap.
-constexpr qsizetype kLongestLineDroppedWhole = ChatLog::MaxLength / 4;
-
-// Characters that take part in right-to-left layout: right-to-left letters
-// and the explicit direction marks.
-bool affectsDirection(QChar::Direction d)
-{
-    switch (d) {
-    case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE:
-    case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
-    case QChar::DirPDI:
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr char16_t kFirstStrongIsolate = 0x2068;
-
-// The explicit direction marks that open an embedding, an override or an
-// isolate, and the mark that closes each.
-bool opensDirection(char16_t u) { return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2068); }
-constexpr char16_t kPopDirectionalFormatting = 0x202C;
-constexpr char16_t kPopDirectionalIsolate = 0x2069;
-// Deeper nesting has no effect in the bidirectional algorithm.
-constexpr qsizetype kMaxDirectionDepth = 125;
-
-// The line ends in text, each counted once; a CR just before text pairs with
-// an LF at its start.
-qsizetype countLineEnds(QStringView text, bool afterCR)
-{
-    qsizetype count = 0;
-    for (QChar c : text) {
-        if (c == u'\n' && !afterCR)
-            ++count;
-        afterCR = c == u'\r';
-        count += afterCR;
-    }
-    return count;
-}
-
-// Where the text after the first `lines` line ends begins.
-qsizetype afterLineEnds(QStringView text, qsizetype lines)
-{
-    qsizetype i = 0;
-    for (; i < text.size() && lines > 0; ++i) {
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        if (text[i] == u'\n' || text[i] == u'\r')
-            --lines;
-    }
-    return i;
-}
-
-// Characters that the text box would not show as themselves: control
-// characters, and those the document keeps for its own structure.
-bool isShownAsItself(char16_t u)
-{
-    return (u >= 0x20 || u == u'\t') && u != 0x7F && u != 0xFDD0 && u != 0xFDD1
-        && u != QChar::ObjectReplacementCharacter;
-}
-
-// A character that is shown as itself and takes one place on its line; the
-// others (line ends, the characters above, halves of surrogate pairs) are
-// looked at one by one.
-bool isPlainCharacter(char16_t u)
-{
-    return isShownAsItself(u) && u != QChar::LineSeparator && u != QChar::ParagraphSeparator
-        && !QChar::isSurrogate(u) && (u < 0x0590 || !affectsDirection(QChar::direction(u)));
-}
-
-bool isLineEnd(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
-// The code point at text[i], a surrogate pair taken whole.
-char32_t codePointAt(QStringView text, qsizetype i)
-{
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(text[i], text[i + 1]);
-    return text[i].unicode();
-}
-
-// Whether the text before its first line end holds anything that can turn
-// round the text beside it.
-bool firstLineAffectsDirection(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size() && !isLineEnd(text[i]); ++i) {
-        if (text[i].unicode() >= 0x0590 && affectsDirection(QChar::direction(codePointAt(text, i))))
-            return true;
-    }
-    return false;
-}
+// Space between the box's edge and its text, as a text document keeps.
+constexpr int kMargin = 4;
+// The shortest time between two drawings while text keeps coming.
+constexpr int kFrameMs = 16;
+// Laid-out lines kept beyond those in view.
+constexpr int kSpareLayouts = 64;
 
 } // namespace
 
-bool ChatLog::endsLine(QChar c)
-{
-    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
-// The character shown in place of one that is not shown as itself.
-QChar ChatLog::shownCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (isShownAsItself(u))
-        return c;
-    if (u < 0x20)
-        return QChar(char16_t(0x2400 + u)); // control pictures: NUL shows as ␀
-    if (u == 0x7F)
-        return QChar(char16_t(0x2421));
-    return QChar(QChar::ReplacementCharacter);
-}
-
 ChatLog::ChatLog(QWidget *parent)
-    : QPlainTextEdit(parent)
+    : QAbstractScrollArea(parent)
 {
-    setReadOnly(true);
-    setUndoRedoEnabled(false);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    ChatLogAccessible::install();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Locked, but reachable with the keyboard: the user can still scroll and
-    // select, and Tab moves on instead of typing.
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // select, and Tab moves on.
     setFocusPolicy(Qt::StrongFocus);
-    setTabChangesFocus(true);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    // The view paints every pixel of itself: nothing behind it is drawn first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setBackgroundRole(QPalette::Base);
+    verticalScrollBar()->setSingleStep(1);
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ChatLog::drawFrame);
+    m_sinceFrame.start();
 }
+
+ChatLog::~ChatLog() = default;
+
+// ---- text ----
 
 void ChatLog::appendText(const QString &text)
 {
-    QString shown;
+    const bool accessible = QAccessible::isActive();
+    const qint64 lastLine = m_store.firstLineNumber() + m_store.lineCount() - 1;
+    const qint64 oldEnd = m_store.shownEnd();
+    QString dropped;
     if (!text.isEmpty()) {
-        const qsizetype oldSize = m_text.size();
-        m_lineEnds += countLineEnds(text, m_text.endsWith(u'\r'));
-        m_text += text;
-        dropOldestText();
-
-        // When the caps left nothing of the old text, what is kept (this
-        // text or its newest part) is all the screen shows.
-        const bool oldGone = oldSize + text.size() - m_text.size() >= oldSize;
-        if (oldGone)
-            forgetLineState();
-        shown = shownForm(oldGone ? QStringView(m_text) : QStringView(text));
-        const bool tooManyLines = shown.count(u'\n') > MaxShownLinesPerAppend;
-        if (tooManyLines) {
-            qsizetype from = shown.size();
-            for (int lines = 0; from > 0; --from) {
-                if (shown.at(from - 1) == u'\n' && ++lines > MaxShownLinesPerAppend)
-                    break;
-            }
-            shown.remove(0, from);
-        }
-        if ((oldGone && oldSize > 0) || tooManyLines)
-            document()->clear();
-        else if (m_isolateLineStart)
-            QTextCursor(document()->lastBlock()).insertText(QString(QChar(kFirstStrongIsolate)));
-        if (tooManyLines)
-            forgetLineState(); // what the state described is gone from the screen
-        QTextCursor end(document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(shown);
-        dropOldestShownLines();
+        m_store.append(text, accessible ? &dropped : nullptr);
+        // The line that was last may have grown; lines before it never change.
+        m_layouts.remove(lastLine);
+        forgetLayoutsBefore(m_store.firstLineNumber());
     }
-    moveCursor(QTextCursor::End);
-    ensureCursorVisible();
-    if (!shown.isEmpty())
-        emit textShown(shown);
+    const qint64 base = m_store.shownBase();
+    m_topLine = std::max(m_topLine, m_store.firstLineNumber());
+    m_caret = m_anchor = m_store.shownEnd();
+    m_wantedX = -1;
+    m_following = true;
+    // Scroll bar and view come to the end at once if the user had moved
+    // them; during a flood they are there already and wait for the frame.
+    if (verticalScrollBar()->value() != verticalScrollBar()->maximum()) {
+        m_settingScrollBar = true;
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        m_settingScrollBar = false;
+    }
+    scheduleFrame();
+
+    if (accessible) {
+        if (!dropped.isEmpty()) {
+            QAccessibleTextRemoveEvent removed(this, 0, dropped);
+            QAccessible::updateAccessibility(&removed);
+        }
+        const qint64 from = std::max(oldEnd, base);
+        if (m_store.shownEnd() > from) {
+            QAccessibleTextInsertEvent inserted(this, int(from - base), m_store.shownText(from, m_store.shownEnd()));
+            QAccessible::updateAccessibility(&inserted);
+        }
+        notifyCaret();
+    }
 }
 
-QString ChatLog::shownForm(QStringView text)
+int ChatLog::shownLength() const { return int(m_store.shownEnd() - m_store.shownBase()); }
+
+QString ChatLog::shownText(int from, int to) const
 {
-    QString shown;
-    shown.reserve(text.size() + text.size() / MaxShownLineLength + 4);
-    auto closeMarks = [&] {
-        std::reverse(m_lineClosers.begin(), m_lineClosers.end());
-        shown += m_lineClosers + QChar(kPopDirectionalIsolate);
-        m_lineClosers.clear();
-        m_ignoredOpeners = 0;
-    };
-    // A piece that joins a line another piece began, where either could turn
-    // the other round, is kept apart: each piece on that line is shown
-    // inside an isolate of its own, and what it left open ends with it.
-    m_isolateLineStart = false;
-    bool isolated = false;
-    if (m_shownLineLength > 0 && !text.isEmpty() && !isLineEnd(text.front())
-        && (m_lineAffectsDirection || firstLineAffectsDirection(text))) {
-        if (!m_lineIsolated) {
-            m_isolateLineStart = true; // the line's first piece, already shown, is wrapped too
-            m_lineIsolated = true;
-            closeMarks();
-        }
-        shown += QChar(kFirstStrongIsolate);
-        isolated = true;
+    const qint64 base = m_store.shownBase();
+    return m_store.shownText(base + from, base + to);
+}
+
+int ChatLog::caretPosition() const { return int(m_caret - m_store.shownBase()); }
+
+void ChatLog::setCaretPosition(int position) { moveCaret(m_store.shownBase() + position, false); }
+
+void ChatLog::selection(int *start, int *end) const
+{
+    const qint64 base = m_store.shownBase();
+    *start = int(std::min(m_caret, m_anchor) - base);
+    *end = int(std::max(m_caret, m_anchor) - base);
+}
+
+void ChatLog::setSelection(int start, int end)
+{
+    const qint64 base = m_store.shownBase();
+    m_anchor = clampOffset(base + start);
+    moveCaret(base + end, true);
+}
+
+void ChatLog::selectAll()
+{
+    m_anchor = m_store.shownBase();
+    m_caret = m_store.shownEnd();
+    m_wantedX = -1;
+    viewport()->update();
+    notifySelection();
+}
+
+void ChatLog::copy() const
+{
+    if (!hasSelection())
+        return;
+    QApplication::clipboard()->setText(
+        m_store.shownText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)));
+}
+
+qint64 ChatLog::clampOffset(qint64 absoluteOffset) const
+{
+    return std::clamp(absoluteOffset, m_store.shownBase(), m_store.shownEnd());
+}
+
+qint64 ChatLog::lineNumberAt(qint64 absoluteOffset) const
+{
+    return m_store.firstLineNumber() + m_store.lineAt(absoluteOffset);
+}
+
+// ---- layout ----
+
+qreal ChatLog::layoutWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
+{
+    const qreal width = layoutWidth();
+    if (width != m_layoutWidth) {
+        m_layouts.clear();
+        m_layoutWidth = width;
     }
-    auto endLine = [&] {
-        shown += QLatin1Char('\n');
-        m_shownLineLength = 0;
-        m_lineClosers.clear(); // a line end closes every mark
-        m_ignoredOpeners = 0;
-        m_lineAffectsDirection = false;
-        m_lineIsolated = false;
-        isolated = false;
-    };
-    const QChar *chars = text.constData();
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        // Most text is a run of plain characters: copy it whole.
-        qsizetype run = i;
-        while (run < size && m_shownLineLength + (run - i) < MaxShownLineLength
-               && isPlainCharacter(chars[run].unicode()))
-            ++run;
-        if (run > i) {
-            shown.append(chars + i, run - i);
-            m_shownLineLength += int(run - i);
-            m_lastShownWasCR = false;
-            i = run - 1;
-            continue;
+    std::shared_ptr<QTextLayout> &layout = m_layouts[lineNumber];
+    if (layout)
+        return *layout;
+
+    const QString text = m_store.shownLine(qsizetype(lineNumber - m_store.firstLineNumber()));
+    layout = std::make_shared<QTextLayout>(text, font(), viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Each line takes its direction from its own first strong character,
+    // and a right-to-left line stands at the right.
+    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    option.setTextDirection(direction);
+    option.setAlignment(QStyle::visualAlignment(direction, Qt::AlignLeft));
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+        row.setLineWidth(width);
+        row.setPosition(QPointF(0, y));
+        y += row.height();
+    }
+    layout->endLayout();
+    return *layout;
+}
+
+qreal ChatLog::lineHeight(qint64 lineNumber) const
+{
+    const QTextLayout &layout = layoutOf(lineNumber);
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    return std::max<qreal>(1, last.y() + last.height());
+}
+
+void ChatLog::forgetLayouts()
+{
+    m_layouts.clear();
+    m_layoutWidth = -1;
+}
+
+void ChatLog::forgetLayoutsBefore(qint64 lineNumber)
+{
+    for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+        if (it.key() < lineNumber)
+            it = m_layouts.erase(it);
+        else
+            ++it;
+    }
+}
+
+// ---- the view ----
+
+void ChatLog::scheduleFrame()
+{
+    if (m_frameTimer.isActive())
+        return;
+    const qint64 since = m_sinceFrame.elapsed();
+    if (since >= kFrameMs)
+        drawFrame();
+    else
+        m_frameTimer.start(int(kFrameMs - since));
+}
+
+void ChatLog::drawFrame()
+{
+    m_sinceFrame.restart();
+    if (m_following)
+        keepAtBottom();
+    updateScrollBar();
+    viewport()->update();
+}
+
+void ChatLog::keepAtBottom()
+{
+    const qreal room = viewport()->height() - 2 * kMargin;
+    const qint64 first = m_store.firstLineNumber();
+    qint64 line = first + m_store.lineCount() - 1;
+    qreal total = lineHeight(line);
+    while (total < room && line > first)
+        total += lineHeight(--line);
+    m_topLine = line;
+    m_topOffset = std::max<qreal>(0, total - room);
+}
+
+void ChatLog::scrollByPixels(qreal dy)
+{
+    const qint64 first = m_store.firstLineNumber();
+    const qint64 last = first + m_store.lineCount() - 1;
+    m_topLine = std::clamp(m_topLine, first, last);
+    m_topOffset += dy;
+    while (m_topOffset < 0 && m_topLine > first)
+        m_topOffset += lineHeight(--m_topLine);
+    m_topOffset = std::max<qreal>(0, m_topOffset);
+    while (m_topLine < last && m_topOffset >= lineHeight(m_topLine))
+        m_topOffset -= lineHeight(m_topLine++);
+
+    // Never past the bottom: there the view follows the newest line again.
+    const qint64 top = m_topLine;
+    const qreal offset = m_topOffset;
+    keepAtBottom();
+    m_following = top > m_topLine || (top == m_topLine && offset >= m_topOffset);
+    if (!m_following) {
+        m_topLine = top;
+        m_topOffset = offset;
+    }
+    updateScrollBar();
+    viewport()->update();
+}
+
+void ChatLog::updateScrollBar()
+{
+    // The bar counts lines: its value is the line at the top of the view, its
+    // end the top line of the view that shows the newest line at the bottom.
+    const qint64 top = m_topLine;
+    const qreal offset = m_topOffset;
+    keepAtBottom();
+    const qint64 bottomTop = m_topLine;
+    const qint64 first = m_store.firstLineNumber();
+    m_topLine = top;
+    m_topOffset = offset;
+    if (m_following)
+        keepAtBottom();
+
+    m_settingScrollBar = true;
+    QScrollBar *bar = verticalScrollBar();
+    const int rows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())));
+    bar->setRange(0, int(bottomTop - first));
+    bar->setPageStep(rows);
+    bar->setValue(m_following ? bar->maximum() : int(m_topLine - first));
+    m_settingScrollBar = false;
+}
+
+void ChatLog::scrollContentsBy(int, int)
+{
+    if (m_settingScrollBar)
+        return;
+    // The user moved the bar: the view starts at the line it names.
+    QScrollBar *bar = verticalScrollBar();
+    m_following = bar->value() >= bar->maximum();
+    m_topLine = m_store.firstLineNumber() + bar->value();
+    m_topOffset = 0;
+    if (m_following)
+        keepAtBottom();
+    viewport()->update();
+}
+
+void ChatLog::ensureCaretVisible()
+{
+    if (m_caret == m_store.shownEnd()) {
+        m_following = true;
+        keepAtBottom();
+        updateScrollBar();
+        viewport()->update();
+        return;
+    }
+    const qint64 line = lineNumberAt(m_caret);
+    const QTextLayout &layout = layoutOf(line);
+    const QTextLine row = layout.lineForTextPosition(int(m_caret - m_store.lineShownStart(line - m_store.firstLineNumber())));
+    const qreal rowTop = row.isValid() ? row.y() : 0;
+    const qreal rowBottom = row.isValid() ? row.y() + row.height() : lineHeight(line);
+
+    if (line < m_topLine || (line == m_topLine && rowTop < m_topOffset)) {
+        m_topLine = line;
+        m_topOffset = rowTop;
+        m_following = false;
+    } else {
+        // The top that shows the caret's row at the bottom of the view.
+        const qreal room = viewport()->height() - 2 * kMargin;
+        qint64 top = line;
+        qreal total = rowBottom;
+        while (total < room && top > m_store.firstLineNumber())
+            total += lineHeight(--top);
+        const qreal offset = std::max<qreal>(0, total - room);
+        if (top > m_topLine || (top == m_topLine && offset > m_topOffset)) {
+            m_topLine = top;
+            m_topOffset = offset;
+            m_following = false;
         }
-        const QChar c = chars[i];
-        const char16_t u = c.unicode();
-        if (u == u'\n') {
-            if (!m_lastShownWasCR)
-                endLine();
-            m_lastShownWasCR = false;
-            continue;
+    }
+    updateScrollBar();
+    viewport()->update();
+}
+
+void ChatLog::showOffset(int offset)
+{
+    const qint64 caret = m_caret;
+    const qint64 anchor = m_anchor;
+    m_caret = clampOffset(m_store.shownBase() + offset);
+    ensureCaretVisible();
+    m_caret = caret;
+    m_anchor = anchor;
+}
+
+void ChatLog::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    painter.fillRect(event->rect(), palette().brush(group, QPalette::Base));
+    painter.setPen(palette().color(group, QPalette::Text));
+
+    const qint64 selectionStart = std::min(m_caret, m_anchor);
+    const qint64 selectionEnd = std::max(m_caret, m_anchor);
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(group, QPalette::Highlight));
+    selected.setForeground(palette().brush(group, QPalette::HighlightedText));
+
+    const qint64 first = m_store.firstLineNumber();
+    const qint64 last = first + m_store.lineCount() - 1;
+    const qint64 top = std::clamp(m_topLine, first, last);
+    qreal y = kMargin - m_topOffset;
+    qint64 line = top;
+    for (; line <= last && y < viewport()->height(); ++line) {
+        QTextLayout &layout = layoutOf(line);
+        const qreal height = lineHeight(line);
+        if (y + height > event->rect().top() && y < event->rect().bottom() + 1) {
+            const qint64 start = m_store.lineShownStart(line - first);
+            const qint64 end = start + layout.text().size();
+            QList<QTextLayout::FormatRange> selections;
+            if (selectionStart < selectionEnd && selectionStart <= end && selectionEnd > start) {
+                const int from = int(std::max(selectionStart, start) - start);
+                const int to = int(std::min(selectionEnd, end) - start);
+                selections.append({from, to - from, selected});
+            }
+            layout.draw(&painter, QPointF(kMargin, y), selections);
+            if (hasFocus() && !hasSelection() && m_caret >= start && m_caret <= end)
+                layout.drawCursor(&painter, QPointF(kMargin, y), int(m_caret - start));
         }
-        m_lastShownWasCR = u == u'\r';
-        if (endsLine(c)) {
-            endLine();
-            continue;
-        }
-        // A cut never falls between the two halves of a surrogate pair.
-        const int width = c.isHighSurrogate() ? 2 : 1;
-        if (!c.isLowSurrogate() && m_shownLineLength + width > MaxShownLineLength)
-            endLine();
-        shown += shownCharacter(c);
-        ++m_shownLineLength;
-        if (!c.isLowSurrogate() && affectsDirection(QChar::direction(codePointAt(text, i))))
-            m_lineAffectsDirection = true;
-        if (opensDirection(u)) {
-            if (m_lineClosers.size() < kMaxDirectionDepth)
-                m_lineClosers += QChar(u >= 0x2066 ? kPopDirectionalIsolate : kPopDirectionalFormatting);
+        y += height;
+    }
+    // Keep the lines around the view laid out, and no others.
+    if (m_layouts.size() > (line - top) + kSpareLayouts) {
+        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+            if (it.key() < top - kSpareLayouts / 2 || it.key() > line + kSpareLayouts / 2)
+                it = m_layouts.erase(it);
             else
-                ++m_ignoredOpeners;
-        } else if ((u == kPopDirectionalFormatting || u == kPopDirectionalIsolate) && m_ignoredOpeners > 0) {
-            --m_ignoredOpeners;
-        } else if (u == kPopDirectionalFormatting) {
-            if (m_lineClosers.endsWith(QChar(kPopDirectionalFormatting)))
-                m_lineClosers.chop(1);
-        } else if (u == kPopDirectionalIsolate) {
-            // An isolate's close also closes what was opened inside it.
-            const qsizetype isolate = m_lineClosers.lastIndexOf(QChar(kPopDirectionalIsolate));
-            if (isolate >= 0)
-                m_lineClosers.truncate(isolate);
+                ++it;
         }
     }
-    // Still on the shared line: what this piece left open ends with it.
-    if (isolated)
-        closeMarks();
-    return shown;
 }
 
-void ChatLog::forgetLineState()
+void ChatLog::resizeEvent(QResizeEvent *event)
 {
-    m_lastShownWasCR = false;
-    m_shownLineLength = 0;
-    m_lineClosers.clear();
-    m_ignoredOpeners = 0;
-    m_lineAffectsDirection = false;
-    m_lineIsolated = false;
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_following)
+        keepAtBottom();
+    updateScrollBar();
 }
 
-void ChatLog::dropOldestText()
+void ChatLog::changeEvent(QEvent *event)
 {
-    qsizetype cut = 0;
-    if (m_lineEnds > MaxLines)
-        cut = afterLineEnds(m_text, m_lineEnds - kLinesKeptAfterDrop);
-    if (m_text.size() - cut > MaxLength) {
-        // Cut after the first line end past the point that leaves
-        // kKeptAfterDrop characters; with none near it, at that point itself.
-        const qsizetype from = m_text.size() - kKeptAfterDrop;
-        const qsizetype end = std::min(m_text.size(), from + kLongestLineDroppedWhole);
-        cut = from;
-        for (qsizetype i = from; i < end; ++i) {
-            const QChar c = m_text.at(i);
-            if (c == u'\n' || c == u'\r') {
-                cut = i + 1;
-                if (c == u'\r' && cut < m_text.size() && m_text.at(cut) == u'\n')
-                    ++cut;
-                break;
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        forgetLayouts();
+        if (m_following)
+            keepAtBottom();
+        updateScrollBar();
+    }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        viewport()->update();
+}
+
+bool ChatLog::event(QEvent *event)
+{
+    // Shortcuts of the window never take the keys the log answers itself.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key == QKeySequence::Copy || key == QKeySequence::SelectAll) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+// ---- caret and selection ----
+
+void ChatLog::moveCaret(qint64 absoluteOffset, bool keepAnchor)
+{
+    const bool hadSelection = hasSelection();
+    m_caret = clampOffset(absoluteOffset);
+    if (!keepAnchor)
+        m_anchor = m_caret;
+    ensureCaretVisible();
+    notifyCaret();
+    if (hadSelection || hasSelection())
+        notifySelection();
+}
+
+qint64 ChatLog::rowEdge(qint64 from, bool end) const
+{
+    const qint64 line = lineNumberAt(from);
+    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
+    const QTextLayout &layout = layoutOf(line);
+    const QTextLine row = layout.lineForTextPosition(int(from - start));
+    if (!row.isValid())
+        return from;
+    if (!end)
+        return start + row.textStart();
+    // The end of a wrapped row is before its last character (the space it
+    // breaks at), so that the caret stays on the row.
+    const int rowEnd = row.textStart() + row.textLength();
+    const bool wrapped = row.lineNumber() + 1 < layout.lineCount();
+    return start + (wrapped ? layout.previousCursorPosition(rowEnd) : rowEnd);
+}
+
+qint64 ChatLog::verticalMove(qint64 from, int rows) const
+{
+    qint64 line = lineNumberAt(from);
+    const qint64 first = m_store.firstLineNumber();
+    const qint64 last = first + m_store.lineCount() - 1;
+    const QTextLayout *layout = &layoutOf(line);
+    QTextLine row = layout->lineForTextPosition(int(from - m_store.lineShownStart(line - first)));
+    if (!row.isValid())
+        return from;
+    const qreal x = m_wantedX >= 0 ? m_wantedX : row.cursorToX(int(from - m_store.lineShownStart(line - first)));
+    int index = row.lineNumber();
+    for (int step = 0; step < std::abs(rows); ++step) {
+        if (rows < 0) {
+            if (index > 0) {
+                --index;
+            } else if (line > first) {
+                layout = &layoutOf(--line);
+                index = layout->lineCount() - 1;
+            } else {
+                return m_store.shownBase();
+            }
+        } else {
+            if (index + 1 < layout->lineCount()) {
+                ++index;
+            } else if (line < last) {
+                layout = &layoutOf(++line);
+                index = 0;
+            } else {
+                return m_store.shownEnd();
             }
         }
     }
-    if (cut == 0)
-        return;
-    if (cut < m_text.size() && m_text.at(cut).isLowSurrogate())
-        ++cut;
-    m_lineEnds -= countLineEnds(QStringView(m_text).left(cut), false);
-    m_text.remove(0, cut);
+    return m_store.lineShownStart(line - first) + layout->lineAt(index).xToCursor(x);
 }
 
-void ChatLog::dropOldestShownLines()
+qint64 ChatLog::caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const
 {
-    QTextDocument *shown = document();
-    int from = 0;
-    if (shown->characterCount() > MaxLength)
-        from = shown->findBlock(shown->characterCount() - int(kShownKeptAfterDrop)).next().position();
-    if (shown->blockCount() > MaxLines)
-        from = std::max(from, shown->findBlockByNumber(shown->blockCount() - kShownLinesKeptAfterDrop).position());
-    if (from <= 0)
+    const bool byWord = modifiers & Qt::ControlModifier;
+    const qint64 line = lineNumberAt(m_caret);
+    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
+    const QTextLayout &layout = layoutOf(line);
+    const int inLine = int(m_caret - start);
+    const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
+    const int rows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())) - 1);
+    const QTextLayout::CursorMode mode = byWord ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const bool forward = (key == Qt::Key_Right) != rightToLeft;
+        if (forward)
+            return inLine < layout.text().size() ? start + layout.nextCursorPosition(inLine, mode) : m_caret + 1;
+        return inLine > 0 ? start + layout.previousCursorPosition(inLine, mode) : m_caret - 1;
+    }
+    case Qt::Key_Up: return verticalMove(m_caret, -1);
+    case Qt::Key_Down: return verticalMove(m_caret, 1);
+    case Qt::Key_PageUp: return verticalMove(m_caret, -rows);
+    case Qt::Key_PageDown: return verticalMove(m_caret, rows);
+    case Qt::Key_Home: return byWord ? m_store.shownBase() : rowEdge(m_caret, false);
+    case Qt::Key_End: return byWord ? m_store.shownEnd() : rowEdge(m_caret, true);
+    default: return -1;
+    }
+}
+
+void ChatLog::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::SelectAll) {
+        selectAll();
         return;
-    QTextCursor oldest(shown);
-    oldest.setPosition(from, QTextCursor::KeepAnchor);
-    oldest.removeSelectedText();
+    }
+    if (event == QKeySequence::Copy) {
+        copy();
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore();
+        return;
+    }
+    const int key = event->key();
+    const qint64 target = caretMovedBy(key, modifiers);
+    if (target < 0) {
+        event->ignore(); // read-only: typed text goes nowhere
+        return;
+    }
+    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
+        || key == Qt::Key_PageDown;
+    if (vertical && m_wantedX < 0) {
+        const qint64 line = lineNumberAt(m_caret);
+        const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
+        const QTextLayout &layout = layoutOf(line);
+        const QTextLine row = layout.lineForTextPosition(int(m_caret - start));
+        m_wantedX = row.isValid() ? row.cursorToX(int(m_caret - start)) : 0;
+    }
+    const qreal wantedX = vertical ? m_wantedX : -1;
+    moveCaret(target, modifiers & Qt::ShiftModifier);
+    m_wantedX = wantedX;
+}
+
+qint64 ChatLog::absoluteAt(const QPoint &point) const
+{
+    const qint64 first = m_store.firstLineNumber();
+    const qint64 last = first + m_store.lineCount() - 1;
+    qreal y = kMargin - m_topOffset;
+    if (point.y() < y)
+        return m_store.lineShownStart(std::clamp(m_topLine, first, last) - first);
+    for (qint64 line = std::clamp(m_topLine, first, last); line <= last; ++line) {
+        const QTextLayout &layout = layoutOf(line);
+        const qreal height = lineHeight(line);
+        if (point.y() < y + height) {
+            const qreal inside = point.y() - y;
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine row = layout.lineAt(i);
+                if (inside < row.y() + row.height() || i + 1 == layout.lineCount())
+                    return m_store.lineShownStart(line - first) + row.xToCursor(point.x() - kMargin);
+            }
+        }
+        y += height;
+    }
+    return m_store.shownEnd();
+}
+
+void ChatLog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_selectingByMouse = true;
+    m_wantedX = -1;
+    moveCaret(absoluteAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void ChatLog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selectingByMouse || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    // Dragging past the top or the bottom scrolls the view on.
+    if (point.y() < 0)
+        scrollByPixels(-fontMetrics().height());
+    else if (point.y() > viewport()->height())
+        scrollByPixels(fontMetrics().height());
+    moveCaret(absoluteAt(point), true);
+}
+
+void ChatLog::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_selectingByMouse) {
+        m_selectingByMouse = false;
+        if (hasSelection() && QApplication::clipboard()->supportsSelection()) {
+            QApplication::clipboard()->setText(
+                m_store.shownText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)), QClipboard::Selection);
+        }
+    }
+}
+
+void ChatLog::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A double click selects the word under the pointer.
+    const qint64 at = absoluteAt(event->position().toPoint());
+    const qint64 line = lineNumberAt(at);
+    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
+    const QTextLayout &layout = layoutOf(line);
+    const int inLine = int(at - start);
+    int from = inLine;
+    int to = inLine;
+    if (inLine < layout.text().size() && !layout.text().at(inLine).isSpace()) {
+        to = layout.nextCursorPosition(inLine, QTextLayout::SkipWords);
+        from = layout.previousCursorPosition(to, QTextLayout::SkipWords);
+        if (from > inLine)
+            from = layout.previousCursorPosition(inLine, QTextLayout::SkipWords);
+    }
+    m_anchor = start + from;
+    moveCaret(start + to, true);
+    m_selectingByMouse = false;
+}
+
+void ChatLog::wheelEvent(QWheelEvent *event)
+{
+    // Scrolled by rows, not by whole lines: a long line wraps to many rows.
+    const int rows = QApplication::wheelScrollLines();
+    const qreal steps = -event->angleDelta().y() / 120.0;
+    if (steps != 0)
+        scrollByPixels(steps * rows * fontMetrics().height());
+    event->accept();
+}
+
+void ChatLog::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ChatLog::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ChatLog::contextMenuEvent(QContextMenuEvent *event)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copyAction = menu->addAction(tr("&Copy"), this, &ChatLog::copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection());
+    menu->addSeparator();
+    QAction *all = menu->addAction(tr("Select All"), this, &ChatLog::selectAll);
+    all->setShortcut(QKeySequence::SelectAll);
+    all->setEnabled(shownLength() > 0);
+    menu->popup(event->globalPos());
+}
+
+// ---- places on screen ----
+
+QRect ChatLog::characterRect(int offset) const
+{
+    const qint64 at = clampOffset(m_store.shownBase() + offset);
+    const qint64 first = m_store.firstLineNumber();
+    const qint64 last = first + m_store.lineCount() - 1;
+    const qint64 line = lineNumberAt(at);
+    if (line < m_topLine)
+        return QRect();
+    qreal y = kMargin - m_topOffset;
+    for (qint64 n = std::clamp(m_topLine, first, last); n < line; ++n) {
+        y += lineHeight(n);
+        if (y > viewport()->height())
+            return QRect();
+    }
+    const QTextLayout &layout = layoutOf(line);
+    const int inLine = int(at - m_store.lineShownStart(line - first));
+    const QTextLine row = layout.lineForTextPosition(inLine);
+    if (!row.isValid())
+        return QRect();
+    const qreal x = row.cursorToX(inLine);
+    const int next = inLine < layout.text().size() ? layout.nextCursorPosition(inLine) : inLine;
+    qreal width = next > inLine ? std::abs(row.cursorToX(next) - x) : 1;
+    if (width <= 0)
+        width = 1;
+    const QRectF rect(kMargin + x, y + row.y(), width, row.height());
+    if (rect.bottom() < 0 || rect.top() > viewport()->height())
+        return QRect();
+    return rect.toAlignedRect();
+}
+
+int ChatLog::offsetAt(const QPoint &viewportPoint) const
+{
+    if (!viewport()->rect().contains(viewportPoint))
+        return -1;
+    return int(absoluteAt(viewportPoint) - m_store.shownBase());
+}
+
+// ---- telling screen readers ----
+
+void ChatLog::notifyCaret() const
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextCursorEvent moved(const_cast<ChatLog *>(this), caretPosition());
+    QAccessible::updateAccessibility(&moved);
+}
+
+void ChatLog::notifySelection() const
+{
+    if (!QAccessible::isActive())
+        return;
+    int start = 0;
+    int end = 0;
+    selection(&start, &end);
+    QAccessibleTextSelectionEvent selected(const_cast<ChatLog *>(this), start, end);
+    selected.setCursorPosition(caretPosition());
+    QAccessible::updateAccessibility(&selected);
 }

@@ -1,44 +1,86 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/log/LogStore.h"
+
+class QTextLayout;
 
 // The chat log: a locked multi-line box that is only ever appended to.
 //
-// Its text() is exactly what was appended, CR LF included. On screen, CR LF,
-// a lone LF and a lone CR each end a line, control characters show as their
-// visible symbols, and a line with no break is cut into pieces of at most
-// MaxShownLineLength characters, so no single line is ever laid out whole.
-// Each appended piece keeps its direction to itself on screen: where pieces
-// share a line and either holds right-to-left text or direction marks, each
-// is shown inside an isolate of its own, so that an override one sender left
-// open never turns round the other sender's text beside it.
-// Appending costs time in the appended text only, never in the log's size.
-// The log keeps at most the newest MaxLength characters and MaxLines lines,
-// since every line costs memory of its own: past either, the oldest whole
-// lines are dropped; a single line longer than the cap keeps its newest part.
-class ChatLog : public QPlainTextEdit
+// What it keeps and how that shows (line ends, control pictures, the cut of
+// endless lines, the caps) is the LogStore's; this box only draws it. It lays
+// out and paints the lines in view and nothing else, each line as one
+// QTextLayout wrapped at the box's width and kept while it stays in view.
+// However fast text comes, it draws at most once a frame, and at once when
+// nothing else is waiting. Every append brings the caret and the view to the
+// newest text. The user can scroll, select with the mouse and the keyboard,
+// select all and copy; the text is read by screen readers through the
+// accessible text interface, in the form shown: every line end as one "\n".
+class ChatLog : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype MaxLength = 4 * 1024 * 1024;
-    static constexpr qsizetype MaxLines = 64 * 1024;
-    static constexpr int MaxShownLineLength = 10000;
-    // Lines one append puts on screen at most: a piece with more lines than
-    // this (a flood of empty lines) shows only its newest ones, alone, so
-    // that no append holds the window long.
-    static constexpr int MaxShownLinesPerAppend = 8192;
+    static constexpr qsizetype MaxLength = LogStore::MaxLength;
+    static constexpr qsizetype MaxLines = LogStore::MaxLines;
+    static constexpr int MaxShownLineLength = LogStore::MaxShownLineLength;
 
     explicit ChatLog(QWidget *parent = nullptr);
+    ~ChatLog() override;
 
     // Old text followed by the new, then the caret at the end, in view.
     void appendText(const QString &text);
-    // What is appended next begins a new stream (a new connection): a CR at
-    // the end of the old one is no pair for an LF at the start of the new.
-    void startStream() { m_lastShownWasCR = false; }
     // Everything appended and still kept, unchanged.
-    QString text() const { return m_text; }
+    QString text() const { return m_store.text(); }
+
+    bool isReadOnly() const { return true; }
+    // Lines wrap at the box's width; there is no horizontal scrolling.
+    bool wrapsAtWidth() const { return true; }
+
+    // The lines on screen, the oldest kept first.
+    qsizetype lineCount() const { return m_store.lineCount(); }
+    QString shownLine(qsizetype index) const { return m_store.shownLine(index); }
+
+    // The shown text, as a screen reader reads it: offsets count from the
+    // oldest kept line, one "\n" between lines.
+    int shownLength() const;
+    QString shownText(int from, int to) const;
+    int caretPosition() const;
+    void setCaretPosition(int position);
+    bool hasSelection() const { return m_anchor != m_caret; }
+    void selection(int *start, int *end) const;
+    void setSelection(int start, int end);
+    void selectAll();
+    void copy() const;
+    // Where a character is drawn, in the box's viewport; empty when it is out
+    // of view. And the character drawn at a point of the viewport, or -1.
+    QRect characterRect(int offset) const;
+    int offsetAt(const QPoint &viewportPoint) const;
+    // Scrolls the view so that the character at offset is in it.
+    void showOffset(int offset);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
     // How the log shows text, for whatever shows a line of it elsewhere:
     // whether a character ends a line on screen (CR, LF, the Unicode line and
@@ -53,21 +95,47 @@ signals:
     void textShown(const QString &shown);
 
 private:
-    QString shownForm(QStringView text);
-    void forgetLineState();
-    void dropOldestText();
-    void dropOldestShownLines();
+    struct Row;
+    QTextLayout &layoutOf(qint64 lineNumber) const;
+    qreal lineHeight(qint64 lineNumber) const;
+    qreal layoutWidth() const;
+    void forgetLayouts();
+    void forgetLayoutsBefore(qint64 lineNumber);
 
-    QString m_text;
-    qsizetype m_lineEnds = 0;      // in m_text: CR LF, lone CR and lone LF each count once
-    bool m_lastShownWasCR = false; // a CR ended the last shown line: an LF next is its pair
-    int m_shownLineLength = 0;     // characters on the last shown line so far
-    // The last shown line's direction: the closing marks of what is open on
-    // it (innermost last), whether anything on it can turn text round, and
-    // whether its pieces are shown isolated from each other.
-    QString m_lineClosers;
-    qsizetype m_ignoredOpeners = 0; // past the deepest nesting, which has no effect
-    bool m_lineAffectsDirection = false;
-    bool m_lineIsolated = false;
-    bool m_isolateLineStart = false; // the shown form asks for an isolate at the line's start
+    void scheduleFrame();
+    void drawFrame();
+    void keepAtBottom();
+    void scrollByPixels(qreal dy);
+    void updateScrollBar();
+    void ensureCaretVisible();
+
+    qint64 lineNumberAt(qint64 absoluteOffset) const;
+    qint64 absoluteAt(const QPoint &viewportPoint) const;
+    qint64 clampOffset(qint64 absoluteOffset) const;
+    void moveCaret(qint64 absoluteOffset, bool keepAnchor);
+    qint64 caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const;
+    qint64 verticalMove(qint64 from, int rows) const;
+    qint64 rowEdge(qint64 from, bool end) const;
+    void notifyCaret() const;
+    void notifySelection() const;
+
+    LogStore m_store;
+    // Laid-out lines in view, by line number; mutable: laying out is a cache.
+    mutable QHash<qint64, std::shared_ptr<QTextLayout>> m_layouts;
+    mutable qreal m_layoutWidth = -1;
+
+    // The view: the line at its top and how many pixels of it are above.
+    qint64 m_topLine = 0;
+    qreal m_topOffset = 0;
+    bool m_following = true; // the view stays on the newest line
+    bool m_settingScrollBar = false;
+
+    // Caret and selection, as absolute shown offsets (see LogStore).
+    qint64 m_caret = 0;
+    qint64 m_anchor = 0;
+    qreal m_wantedX = -1; // where up and down keep the caret, across short rows
+    bool m_selectingByMouse = false;
+
+    QTimer m_frameTimer;
+    QElapsedTimer m_sinceFrame;
 };

@@ -1,35 +1,30 @@
 // Feeds arbitrary bytes, cut into arbitrary arrivals, through the stream
-// decoder into the chat log, the way the socket component and the chat
-// exchange do it.
+// decoder into the chat log's store, the way the socket component and the
+// log do it.
 //
 // Input: each arrival is one control byte followed by up to 127 bytes of the
 // stream: its low seven bits give the length, and its high bit repeats those
 // bytes 100 times within the arrival, so that long lines and their cuts on
-// screen are reached quickly. Checked for every input:
-// - the log's text is the decode of the whole stream in one arrival, so the
-//   cuts between arrivals never change what the user reads;
-// - on screen no character is lost: besides the line breaks the shown text
-//   has as many characters as the log's text has outside its line ends, and
-//   no shown line is longer than the cut length;
+// screen, and the caps, are reached quickly. Checked for every input:
+// - the log's text is the decode of the whole stream in one arrival (its
+//   newest part, past the caps), so the cuts between arrivals never change
+//   what the user reads;
+// - the lines on screen are those that a plain, character by character
+//   reading of that text gives (line ends, control pictures, the cut of long
+//   lines), the newest of them past the caps, and the shown text is those
+//   lines joined by "\n";
 // - and, from the sanitizers, no crash, leak of bounds or undefined behaviour.
 
-#include <QApplication>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ChatLog.h"
+#include "app/log/LogStore.h"
 #include "net/StreamDecoder.h"
 
 namespace {
-
-bool isLineEnd(QChar c)
-{
-    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
 
 [[noreturn]] void fail(const char *what)
 {
@@ -37,23 +32,42 @@ bool isLineEnd(QChar c)
     std::abort();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+// The lines on screen, read one character at a time.
+QStringList plainReading(const QString &text)
 {
-    static QApplication app(*argc, *argv);
-    // The first text laid out loads the fonts, once for the whole run.
-    ChatLog warmUp;
-    warmUp.appendText(QStringLiteral("<Guest>hello\r\n"));
-    return 0;
+    QStringList lines{QString()};
+    bool lastWasCR = false;
+    bool lastWasHigh = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' && lastWasCR) {
+            lastWasCR = false;
+            continue;
+        }
+        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
+            lines.append(QString());
+            lastWasCR = u == u'\r';
+            lastWasHigh = false;
+            continue;
+        }
+        lastWasCR = false;
+        const int width = c.isLowSurrogate() && lastWasHigh ? 0 : c.isHighSurrogate() ? 2 : 1;
+        if (width > 0 && lines.last().size() + width > LogStore::MaxShownLineLength)
+            lines.append(QString());
+        lines.last() += LogStore::shownCharacter(c);
+        lastWasHigh = c.isHighSurrogate();
+    }
+    return lines;
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char *bytes = reinterpret_cast<const char *>(data);
     QByteArray stream;
     StreamDecoder decoder;
-    ChatLog log;
+    LogStore store;
 
     for (size_t at = 0; at < size;) {
         const size_t length = std::min<size_t>(data[at] & 0x7F, size - at - 1);
@@ -61,29 +75,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray arrival = QByteArray(bytes + at + 1, qsizetype(length)).repeated(times);
         at += 1 + length;
         stream += arrival;
-        log.appendText(decoder.decode(arrival));
+        store.append(decoder.decode(arrival));
     }
-    log.appendText(decoder.flush());
+    store.append(decoder.flush());
 
     StreamDecoder whole;
     QString expected = whole.decode(stream);
     expected += whole.flush();
-    if (log.text() != expected)
+    if (store.text().size() > LogStore::MaxLength || store.lineCount() > LogStore::MaxLines)
+        fail("the store keeps more than its caps");
+    if (!expected.endsWith(store.text()) || (store.firstLineNumber() == 0 && store.text() != expected))
         fail("the log's text differs from the decode of the whole stream");
 
-    qsizetype textCharacters = 0;
-    for (QChar c : expected)
-        textCharacters += isLineEnd(c) ? 0 : 1;
-    qsizetype shownCharacters = 0;
-    for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next()) {
-        const int length = b.length() - 1;
-        if (length > ChatLog::MaxShownLineLength)
-            fail("a shown line is longer than the cut length");
-        shownCharacters += length;
+    const QStringList lines = plainReading(expected);
+    if (store.firstLineNumber() + store.lineCount() != lines.size())
+        fail("the store shows a different number of lines");
+    QStringList shown;
+    for (qsizetype i = 0; i < store.lineCount(); ++i) {
+        const QString line = store.shownLine(i);
+        if (line.size() != store.shownLineLength(i))
+            fail("a line's length differs from its text");
+        // Lines go whole: the oldest kept one is whole too.
+        if (line != lines.at(store.firstLineNumber() + i))
+            fail("a line on screen differs from the plain reading");
+        shown << line;
     }
-    if (shownCharacters != textCharacters)
-        fail("the screen shows a different number of characters");
-    if (log.textCursor().position() != log.document()->characterCount() - 1)
-        fail("the caret is not at the end");
+    if (store.shownText(store.shownBase(), store.shownEnd()) != shown.join(QLatin1Char('\n')))
+        fail("the shown text differs from its lines");
     return 0;
 }

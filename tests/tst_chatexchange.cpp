@@ -79,13 +79,13 @@ bool linkAndTakeGreeting(Form1 &window, Side side, RawPeer &peer)
 // The caret stands at the end of the log's text.
 bool caretAtEnd(Form1 &window)
 {
-    return window.Text5->textCursor().atEnd();
+    return window.Text5->caretPosition() == window.Text5->shownLength();
 }
 
 // The log as it shows on screen: every line end becomes one line break.
 QString shownLog(Form1 &window)
 {
-    return window.Text5->document()->toPlainText();
+    return window.Text5->shownText(0, window.Text5->shownLength());
 }
 
 // The window's own descriptor of its connection with the peer at peerPort.
@@ -608,7 +608,8 @@ private slots:
         peer.send(many);
         QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text().size(), qsizetype(many.size()), kWait);
         QScrollBar *scroll = window->Text5->verticalScrollBar();
-        QVERIFY(scroll->maximum() > 0);
+        // The bar takes its new length with the next frame drawn.
+        QTRY_VERIFY_WITH_TIMEOUT(scroll->maximum() > 0, kWait);
 
         // The user reads back to the top; the next arrival, and the next
         // local copy, bring the caret and the view back to the newest text.

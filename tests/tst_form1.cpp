@@ -326,7 +326,7 @@ private slots:
         // The chat log: locked, multi-line, word-wrapped, with a vertical
         // scroll bar.
         QVERIFY(window.Text5->isReadOnly());
-        QCOMPARE(window.Text5->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(window.Text5->wrapsAtWidth());
         QCOMPARE(window.Text5->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
         // The separators are thin solid lines.

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 
 #include "app/ChatLog.h"
@@ -223,11 +222,9 @@ private slots:
 
         const ChatLog &log = *window->Text5;
         QVERIFY(log.text().size() <= ChatLog::MaxLength);
-        int longest = 0;
-        for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next())
-            longest = std::max(longest, b.length() - 1);
+        const int longest = longestShownLine(log);
         QVERIFY(longest <= ChatLog::MaxShownLineLength);
-        QCOMPARE(log.document()->lastBlock().previous().text(), u"<Peer>done"_s);
+        QCOMPARE(log.shownLine(log.lineCount() - 2), u"<Peer>done"_s);
 
         typeInto(window->Text6, u"ok"_s);
         QTest::keyClick(window->Text6, Qt::Key_Return);

@@ -155,8 +155,8 @@ private slots:
         const QString localCopies = side == Client ? u"<Guest>hello\r\n<Guest>:\\\r\n"_s
                                                    : u"<Guest>hello\r\n<USER>:\\\r\n"_s;
         QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), localCopies + QString::fromUtf8(onWire), kWait);
-        QCOMPARE(window->Text5->document()->toPlainText(), QString(localCopies).replace(u"\r\n"_s, u"\n"_s) + shown);
-        QVERIFY(window->Text5->textCursor().atEnd());
+        QCOMPARE(window->Text5->shownText(0, window->Text5->shownLength()), QString(localCopies).replace(u"\r\n"_s, u"\n"_s) + shown);
+        QCOMPARE(window->Text5->caretPosition(), window->Text5->shownLength());
     }
 
     void shouldShowClosedWhenPeerProgramEnds_data()

@@ -3,7 +3,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextBlock>
 
 #include "app/ChatLog.h"
 #include "net/SocketComponent.h"
@@ -23,23 +22,6 @@ bool linkWithRawPeer(Form1 &window, RawPeer &peer)
     listenThroughControls(window, QString::number(port));
     return peer.connectTo(port, kWait)
         && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kWait);
-}
-
-// The lines the chat log shows, one per line on screen.
-QStringList shownLines(const ChatLog &log)
-{
-    QStringList lines;
-    for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines;
-}
-
-int longestShownLine(const ChatLog &log)
-{
-    int longest = 0;
-    for (QTextBlock b = log.document()->begin(); b.isValid(); b = b.next())
-        longest = std::max(longest, b.length() - 1);
-    return longest;
 }
 
 // OpenBSD netcat connecting to port, sending what it is given and then
@@ -152,8 +134,6 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), text, kWait);
         QCOMPARE(shownLines(*window->Text5), lines);
-        // Read as plain text: no character took a format of its own.
-        QCOMPARE(window->Text5->document()->allFormats().size(), ChatLog().document()->allFormats().size());
         QVERIFY(window->Winsock1->isConnected());
     }
 
@@ -197,7 +177,7 @@ private slots:
         QVERIFY(log.text().endsWith(u"\r\n<Peer>after\r\n"_s));
         QVERIFY(log.text().size() <= ChatLog::MaxLength);
         QVERIFY(longestShownLine(log) <= ChatLog::MaxShownLineLength);
-        QCOMPARE(log.document()->lastBlock().previous().text(), u"<Peer>after"_s);
+        QCOMPARE(shownLines(log).mid(log.lineCount() - 2), (QStringList{u"<Peer>after"_s, QString()}));
 
         // The window still chats: a new peer's line shows at once.
         RawPeer next;

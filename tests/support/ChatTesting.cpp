@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/ChatLog.h"
 #include "app/PictureBox.h"
 #include "app/TabStrip.h"
 #include "app/EntryLine.h"
@@ -163,6 +164,22 @@ bool chooseEmoticon(Form1 &window, QAction *entry)
         return false;
     QTest::keyClick(window.mnuList, Qt::Key_Return);
     return QTest::qWaitFor([&] { return !window.mnuList->isVisible(); }, 20000);
+}
+
+QStringList shownLines(const ChatLog &log)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < log.lineCount(); ++i)
+        lines << log.shownLine(i);
+    return lines;
+}
+
+int longestShownLine(const ChatLog &log)
+{
+    int longest = 0;
+    for (qsizetype i = 0; i < log.lineCount(); ++i)
+        longest = std::max(longest, int(log.shownLine(i).size()));
+    return longest;
 }
 
 QString shownToolTip(const QWidget *widget)

@@ -15,6 +15,8 @@
 
 #include "app/Form1.h"
 
+class ChatLog;
+
 namespace ChatTesting {
 
 // The status line's texts, as the user reads them.
@@ -105,6 +107,10 @@ bool linkThroughControls(Form1 &server, Form1 &client, quint16 port);
 // Opens the emoticon menu with a click on its picture and picks entry with
 // the keyboard, as the user does. False if the menu did not behave so.
 bool chooseEmoticon(Form1 &window, QAction *entry);
+
+// The lines the chat log shows, the oldest first, and the longest of them.
+QStringList shownLines(const ChatLog &log);
+int longestShownLine(const ChatLog &log);
 
 // A tool tip as the user reads it: markup turned back into its characters.
 QString shownToolTip(const QWidget *widget);

@@ -1,0 +1,197 @@
+#include "app/log/LogStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Text is taken in pieces of at most this many characters, and the caps are
+// kept after each piece, so even a huge append never holds more than this
+// past them.
+constexpr qsizetype kPieceLength = 64 * 1024;
+// What a drop leaves at least: about half of each cap.
+constexpr qsizetype kKeptLength = LogStore::MaxLength / 2;
+constexpr qsizetype kKeptLines = LogStore::MaxLines / 2;
+
+// Characters that need a look of their own while lines are split: line ends
+// and the halves of surrogate pairs. Everything else only makes a line longer.
+bool isStructural(char16_t u)
+{
+    if (u < 0x20)
+        return u == u'\n' || u == u'\r';
+    return (u & 0xF800) == 0xD800 || u == 0x2028 || u == 0x2029;
+}
+
+bool isShownAsItself(char16_t u)
+{
+    return (u >= 0x20 || u == u'\t') && u != 0x7F && u != 0xFDD0 && u != 0xFDD1
+        && u != QChar::ObjectReplacementCharacter;
+}
+
+} // namespace
+
+LogStore::LogStore()
+{
+    m_lines.push_back({0, 0, 0});
+}
+
+QChar LogStore::shownCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (isShownAsItself(u))
+        return c;
+    if (u < 0x20)
+        return QChar(char16_t(0x2400 + u)); // control pictures: NUL shows as ␀
+    if (u == 0x7F)
+        return QChar(char16_t(0x2421));
+    return QChar(QChar::ReplacementCharacter);
+}
+
+void LogStore::append(QStringView text, QString *droppedShown)
+{
+    for (qsizetype at = 0; at < text.size(); at += kPieceLength) {
+        appendPiece(text.mid(at, std::min(kPieceLength, text.size() - at)));
+        if (m_text.size() > MaxLength || lineCount() > MaxLines)
+            dropOldest(droppedShown);
+    }
+}
+
+void LogStore::reserveFor(qsizetype more)
+{
+    // The text never grows far past its cap, so its buffer is grown by hand
+    // up to the cap and a piece, never to twice that as growth by doubling
+    // would.
+    const qsizetype needed = m_text.size() + more;
+    if (needed <= m_text.capacity())
+        return;
+    const qsizetype most = MaxLength + kPieceLength;
+    m_text.reserve(std::max(needed, std::min(most, 2 * m_text.capacity())));
+}
+
+void LogStore::startLine(qint64 textStart)
+{
+    const Line &last = m_lines.back();
+    m_lines.push_back({textStart, last.shownStart + last.length + 1, 0});
+    m_lastWasHighSurrogate = false;
+}
+
+void LogStore::appendPiece(QStringView piece)
+{
+    reserveFor(piece.size());
+    const qint64 pieceStart = m_textBase + m_text.size();
+    m_text.append(piece);
+
+    const char16_t *chars = piece.utf16();
+    const qsizetype size = piece.size();
+    for (qsizetype i = 0; i < size;) {
+        // Most text is a run of characters that only make the line longer.
+        qsizetype run = i;
+        while (run < size && !isStructural(chars[run]))
+            ++run;
+        while (i < run) {
+            Line &line = m_lines.back();
+            const qsizetype room = MaxShownLineLength - line.length;
+            const qsizetype taken = std::min(room, run - i);
+            line.length += int(taken);
+            i += taken;
+            if (taken > 0) {
+                m_lastWasCR = false;
+                m_lastWasHighSurrogate = false;
+            }
+            if (i < run)
+                startLine(pieceStart + i); // the cut of a line with no break
+        }
+        if (i == size)
+            break;
+
+        const char16_t u = chars[i];
+        if (u == u'\n' && m_lastWasCR) {
+            // The second half of a CR LF: the line the CR began starts after it.
+            ++m_lines.back().textStart;
+            m_lastWasCR = false;
+        } else if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
+            startLine(pieceStart + i + 1);
+            m_lastWasCR = u == u'\r';
+        } else {
+            // A half of a surrogate pair. The second half of a pair always
+            // stays with the first; anything else may start a cut.
+            const bool secondHalf = QChar::isLowSurrogate(u) && m_lastWasHighSurrogate;
+            const int width = secondHalf ? 0 : QChar::isHighSurrogate(u) ? 2 : 1;
+            if (width > 0 && m_lines.back().length + width > MaxShownLineLength)
+                startLine(pieceStart + i);
+            ++m_lines.back().length;
+            m_lastWasHighSurrogate = QChar::isHighSurrogate(u);
+            m_lastWasCR = false;
+        }
+        ++i;
+    }
+}
+
+void LogStore::dropOldest(QString *droppedShown)
+{
+    // The first line kept is the newest one that still leaves about half of
+    // each cap: a line that starts at or before the text's end less
+    // kKeptLength, and no later than kKeptLines lines from the end.
+    const qint64 textEnd = m_textBase + m_text.size();
+    auto byLength = std::upper_bound(m_lines.begin(), m_lines.end(), textEnd - kKeptLength,
+                                     [](qint64 start, const Line &line) { return start < line.textStart; });
+    qsizetype first = std::max<qsizetype>(0, (byLength - m_lines.begin()) - 1);
+    first = std::max(first, lineCount() - kKeptLines);
+    first = std::min(first, lineCount() - 1);
+    if (first == 0)
+        return;
+
+    if (droppedShown)
+        *droppedShown += shownText(shownBase(), m_lines[size_t(first)].shownStart);
+    const qsizetype cut = qsizetype(m_lines[size_t(first)].textStart - m_textBase);
+    // Moved by hand rather than removed: the buffer keeps its size, so the
+    // next appends need no new one.
+    QChar *data = m_text.data();
+    std::memmove(data, data + cut, size_t(m_text.size() - cut) * sizeof(QChar));
+    m_text.truncate(m_text.size() - cut);
+    m_textBase += cut;
+    m_lines.erase(m_lines.begin(), m_lines.begin() + first);
+    m_droppedLines += first;
+}
+
+qsizetype LogStore::lineAt(qint64 shownOffset) const
+{
+    auto after = std::upper_bound(m_lines.begin(), m_lines.end(), shownOffset,
+                                  [](qint64 offset, const Line &line) { return offset < line.shownStart; });
+    return std::max<qsizetype>(0, (after - m_lines.begin()) - 1);
+}
+
+QString LogStore::shownLine(qsizetype index) const
+{
+    const Line &line = m_lines[size_t(index)];
+    return shownText(line.shownStart, line.shownStart + line.length);
+}
+
+QString LogStore::shownText(qint64 from, qint64 to) const
+{
+    from = std::clamp(from, shownBase(), shownEnd());
+    to = std::clamp(to, from, shownEnd());
+    QString shown;
+    shown.reserve(qsizetype(to - from));
+    for (qsizetype index = lineAt(from); index < lineCount(); ++index) {
+        const Line &line = m_lines[size_t(index)];
+        if (line.shownStart >= to)
+            break;
+        const qsizetype begin = qsizetype(std::max<qint64>(0, from - line.shownStart));
+        const qsizetype end = qsizetype(std::min<qint64>(line.length, to - line.shownStart));
+        if (end > begin) {
+            const qsizetype at = shown.size();
+            shown += QStringView(m_text).mid(qsizetype(line.textStart - m_textBase) + begin, end - begin);
+            QChar *chars = shown.data() + at;
+            for (qsizetype i = 0; i < end - begin; ++i) {
+                if (!isShownAsItself(chars[i].unicode()))
+                    chars[i] = shownCharacter(chars[i]);
+            }
+        }
+        // Each line but the last is followed by its "\n".
+        const qint64 lineEnd = line.shownStart + line.length;
+        if (index + 1 < lineCount() && lineEnd >= from && lineEnd < to)
+            shown += QLatin1Char('\n');
+    }
+    return shown;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <deque>
+
+// What the chat log keeps, and how it shows: no widgets here.
+//
+// The kept text is exactly what was appended, CR LF included. On screen it
+// is a list of lines: CR LF, a lone LF, a lone CR, U+2028 and U+2029 each end
+// a line (a CR at the end of one append and an LF at the start of the next
+// make one line end), a line with no break is cut into pieces of at most
+// MaxShownLineLength characters (never between the halves of a surrogate
+// pair), and characters a text box would not show as themselves show as
+// their visible symbols. A line on screen is no copy of the text: it is a
+// place in it, so the store costs little more than the text itself.
+//
+// The store keeps at most the newest MaxLength characters and MaxLines
+// lines; past either, the oldest whole lines go, about half of them at a
+// time, so that moving what stays costs little per appended character.
+// Appending costs time in the appended text only, never in the store's size.
+//
+// Places on screen are counted in the shown text: every line as shown, one
+// "\n" between lines, the form a screen reader reads. Offsets are absolute:
+// they keep counting from the first text ever appended, so a place stays the
+// same while old lines go; shownBase() is where the kept part starts.
+class LogStore
+{
+public:
+    static constexpr qsizetype MaxLength = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxLines = 100000;
+    static constexpr int MaxShownLineLength = 10000;
+
+    LogStore();
+
+    // Appends text; when droppedShown is given, the shown text of the lines
+    // that the caps drop is added to it (each line followed by "\n").
+    void append(QStringView text, QString *droppedShown = nullptr);
+    // Everything appended and still kept, unchanged.
+    const QString &text() const { return m_text; }
+
+    // Lines on screen, the oldest kept first; there is always at least one.
+    qsizetype lineCount() const { return qsizetype(m_lines.size()); }
+    // Absolute number of the oldest kept line: lines are numbered from the
+    // first one ever shown, so a number stays the same while old lines go.
+    qint64 firstLineNumber() const { return m_droppedLines; }
+    QString shownLine(qsizetype index) const;
+    int shownLineLength(qsizetype index) const { return m_lines[size_t(index)].length; }
+
+    qint64 shownBase() const { return m_lines.front().shownStart; }
+    qint64 shownEnd() const { return m_lines.back().shownStart + m_lines.back().length; }
+    qint64 lineShownStart(qsizetype index) const { return m_lines[size_t(index)].shownStart; }
+    // The line that holds an absolute shown offset (its "\n" counts with it),
+    // offsets outside the kept part taken to the nearest line.
+    qsizetype lineAt(qint64 shownOffset) const;
+    // The shown text between two absolute offsets, clamped to what is kept.
+    QString shownText(qint64 from, qint64 to) const;
+
+    // The character shown in place of one that a text box would not show
+    // as itself (control characters, the document's own structure marks).
+    static QChar shownCharacter(QChar c);
+
+private:
+    struct Line {
+        qint64 textStart;  // absolute offset of its first character in the text
+        qint64 shownStart; // absolute offset of its first character on screen
+        int length;        // characters, the same in the text and on screen
+    };
+
+    void appendPiece(QStringView piece);
+    void startLine(qint64 textStart);
+    void dropOldest(QString *droppedShown);
+    void reserveFor(qsizetype more);
+
+    QString m_text;
+    qint64 m_textBase = 0; // absolute offset of m_text's first character
+    std::deque<Line> m_lines;
+    qint64 m_droppedLines = 0;
+    bool m_lastWasCR = false;           // a CR ended the last line: an LF next is its pair
+    bool m_lastWasHighSurrogate = false; // the last line ends in the first half of a pair
+};

@@ -1,0 +1,269 @@
+#include <QTest>
+
+#include "app/log/LogStore.h"
+
+// What the chat log keeps and how it shows, without a window: it keeps
+// exactly what was appended, shows every kind of line end as a line break,
+// shows control characters as their pictures, cuts endless lines on screen,
+// and keeps only the newest lines past its caps.
+class LogStoreTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList shownLines(const LogStore &store)
+    {
+        QStringList lines;
+        for (qsizetype i = 0; i < store.lineCount(); ++i)
+            lines << store.shownLine(i);
+        return lines;
+    }
+
+    static int longestShownLine(const LogStore &store)
+    {
+        int longest = 0;
+        for (qsizetype i = 0; i < store.lineCount(); ++i)
+            longest = std::max(longest, store.shownLineLength(i));
+        return longest;
+    }
+
+    // The whole shown text as a screen reader reads it.
+    static QString shownText(const LogStore &store) { return store.shownText(store.shownBase(), store.shownEnd()); }
+
+private slots:
+    void shouldShowEveryLineEndAsALineBreak_data()
+    {
+        QTest::addColumn<QStringList>("arrivals");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("nothing") << QStringList{} << QStringList{""};
+        QTest::newRow("cr lf") << QStringList{"<A>one\r\n<A>two\r\n"} << QStringList{"<A>one", "<A>two", ""};
+        QTest::newRow("lone lf") << QStringList{"one\ntwo\n"} << QStringList{"one", "two", ""};
+        QTest::newRow("lone cr") << QStringList{"one\rtwo\r"} << QStringList{"one", "two", ""};
+        QTest::newRow("cr lf split over two arrivals")
+            << QStringList{"one\r", "\ntwo"} << QStringList{"one", "two"};
+        QTest::newRow("lf cr is two breaks") << QStringList{"one\n\rtwo"} << QStringList{"one", "", "two"};
+        QTest::newRow("cr cr lf is two breaks") << QStringList{"a\r", "\r", "\nb"} << QStringList{"a", "", "b"};
+        QTest::newRow("empty lines") << QStringList{"\r\n\r\n", "\n", "\r"} << QStringList{"", "", "", "", ""};
+        QTest::newRow("unicode line and paragraph separators")
+            << QStringList{QStringLiteral(u"a\u2028b\u2029c")} << QStringList{"a", "b", "c"};
+        QTest::newRow("greeting runs into the next line")
+            << QStringList{"USER", "<Guest>hi\r\n"} << QStringList{"USER<Guest>hi", ""};
+    }
+
+    void shouldShowEveryLineEndAsALineBreak()
+    {
+        QFETCH(QStringList, arrivals);
+        QFETCH(QStringList, lines);
+        LogStore store;
+        for (const QString &arrival : std::as_const(arrivals))
+            store.append(arrival);
+        QCOMPARE(shownLines(store), lines);
+        QCOMPARE(shownText(store), lines.join(QLatin1Char('\n')));
+        QCOMPARE(store.text(), arrivals.join(QString()));
+    }
+
+    void shouldKeepAndShowTextAsItsCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("html") << QStringLiteral("<b>bold</b> <i>x</i> &amp; <br> <img src=x>")
+                              << QStringLiteral("<b>bold</b> <i>x</i> &amp; <br> <img src=x>");
+        QTest::newRow("rich text header") << QStringLiteral("<!DOCTYPE html><html><body><h1>T</h1>")
+                                          << QStringLiteral("<!DOCTYPE html><html><body><h1>T</h1>");
+        QTest::newRow("nul shows as a visible symbol")
+            << QStringView(u"a\0b", 3).toString() << QStringLiteral(u"a\u2400b");
+        QTest::newRow("controls, delete and tab")
+            << QStringLiteral(u"\x01\x1b[31m\x7f\tx") << QStringLiteral(u"\u2401\u241b[31m\u2421\tx");
+        QTest::newRow("the document's own marks")
+            << QStringLiteral(u"\ufdd0\ufdd1\ufffc") << QStringLiteral(u"\ufffd\ufffd\ufffd");
+        QTest::newRow("right-to-left and combining")
+            << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301\u0302 \u202etxt")
+            << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301\u0302 \u202etxt");
+        QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD")
+                               << QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD");
+    }
+
+    void shouldKeepAndShowTextAsItsCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        LogStore store;
+        store.append(text);
+        QCOMPARE(store.text(), text);
+        QCOMPARE(shownLines(store), QStringList{shown});
+    }
+
+    void shouldGiveAnyPartOfTheShownText_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("part");
+
+        // Shown: "ab\n\ncd\u2400" (the lines "ab", "", "cd␀").
+        QTest::newRow("all") << 0 << 7 << QStringLiteral(u"ab\n\ncd\u2400");
+        QTest::newRow("inside a line") << 1 << 2 << QStringLiteral("b");
+        QTest::newRow("a line end alone") << 2 << 3 << QStringLiteral("\n");
+        QTest::newRow("across lines") << 1 << 5 << QStringLiteral("b\n\nc");
+        QTest::newRow("from an empty line") << 3 << 7 << QStringLiteral(u"\ncd\u2400");
+        QTest::newRow("empty") << 4 << 4 << QString();
+        QTest::newRow("clamped") << -5 << 100 << QStringLiteral(u"ab\n\ncd\u2400");
+    }
+
+    void shouldGiveAnyPartOfTheShownText()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, part);
+        LogStore store;
+        store.append(QStringLiteral("ab\r"));
+        store.append(QStringView(u"\n\ncd\0", 5));
+        QCOMPARE(store.shownText(store.shownBase() + from, store.shownBase() + to), part);
+    }
+
+    void shouldFindTheLineOfAnyPlaceOnScreen()
+    {
+        LogStore store;
+        store.append(QStringLiteral("ab\r\n\r\ncd"));
+        const qint64 base = store.shownBase();
+        const QList<qsizetype> lineOfOffset{0, 0, 0, 1, 2, 2, 2};
+        for (int offset = 0; offset < lineOfOffset.size(); ++offset)
+            QCOMPARE(store.lineAt(base + offset), lineOfOffset.at(offset));
+        QCOMPARE(store.lineAt(base - 1), 0);
+        QCOMPARE(store.lineAt(base + 100), 2);
+    }
+
+    void shouldCutALineWithNoBreakIntoPiecesOnScreen_data()
+    {
+        QTest::addColumn<int>("pieceLength");
+        QTest::newRow("small arrivals") << 4096;
+        QTest::newRow("one huge arrival") << 8 * 1024 * 1024;
+    }
+
+    void shouldCutALineWithNoBreakIntoPiecesOnScreen()
+    {
+        QFETCH(int, pieceLength);
+        LogStore store;
+        // 8 MB with no line break; one emoji sits right where a cut falls,
+        // and must not be torn apart.
+        QString piece(pieceLength, QLatin1Char('x'));
+        piece.replace(LogStore::MaxShownLineLength % 4096 - 1, 2, QString::fromUcs4(U"\U0001F600"));
+        for (qsizetype sent = 0; sent < 8 * 1024 * 1024; sent += piece.size())
+            store.append(piece);
+
+        QVERIFY(longestShownLine(store) <= LogStore::MaxShownLineLength);
+        QVERIFY(store.lineCount() > 1);
+        for (qsizetype i = 0; i < store.lineCount(); ++i) {
+            const QString line = store.shownLine(i);
+            QVERIFY(line.isEmpty() || !line.front().isLowSurrogate());
+        }
+        // The text itself has no break added: it is the newest part of the line.
+        QVERIFY(!store.text().contains(QLatin1Char('\n')));
+        QVERIFY(store.text().size() <= LogStore::MaxLength);
+        QVERIFY(store.text().size() >= LogStore::MaxLength / 2);
+        QVERIFY(store.text().endsWith(piece.right(std::min<qsizetype>(piece.size(), LogStore::MaxLength / 2))));
+        QVERIFY(!store.text().front().isLowSurrogate());
+    }
+
+    void shouldCutBeforeAPairThatWouldNotFit()
+    {
+        LogStore store;
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        store.append(QString(LogStore::MaxShownLineLength - 1, QLatin1Char('a')));
+        store.append(QStringView(emoji).left(1));
+        store.append(QStringView(emoji).mid(1));
+        QCOMPARE(shownLines(store), (QStringList{QString(LogStore::MaxShownLineLength - 1, QLatin1Char('a')), emoji}));
+    }
+
+    void shouldDropTheOldestWholeLinesPastTheCap()
+    {
+        LogStore store;
+        QString all;
+        int n = 0;
+        while (all.size() < LogStore::MaxLength + LogStore::MaxLength / 2) {
+            QString chunk;
+            for (int i = 0; i < 500; ++i, ++n)
+                chunk += QStringLiteral("<Peer>line number %1 of the flood\r\n").arg(n);
+            store.append(chunk);
+            all += chunk;
+        }
+        const QString kept = store.text();
+        QVERIFY(kept.size() <= LogStore::MaxLength);
+        QVERIFY(kept.size() >= LogStore::MaxLength / 2);
+        QVERIFY(all.endsWith(kept));
+        // It starts where a line starts, and the screen starts with it.
+        QVERIFY(kept.startsWith(QLatin1String("<Peer>line number ")));
+        QVERIFY(all.at(all.size() - kept.size() - 1) == QLatin1Char('\n'));
+        QVERIFY(store.shownLine(0).startsWith(QLatin1String("<Peer>line number ")));
+        QCOMPARE(store.shownLine(store.lineCount() - 2), QStringLiteral("<Peer>line number %1 of the flood").arg(n - 1));
+        QCOMPARE(shownText(store), QString(kept).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        // Places on screen keep counting: the first line kept is not at 0.
+        QVERIFY(store.firstLineNumber() > 0);
+        QVERIFY(store.shownBase() > 0);
+        QCOMPARE(store.shownEnd() - store.shownBase(), qint64(shownText(store).size()));
+    }
+
+    void shouldBoundTheLinesKeptWhateverTheirLength_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("empty lines") << QStringLiteral("\n");
+        QTest::newRow("lone cr") << QStringLiteral("\r");
+        QTest::newRow("cr lf") << QStringLiteral("\r\n");
+        QTest::newRow("one character") << QStringLiteral("x\n");
+    }
+
+    void shouldBoundTheLinesKeptWhateverTheirLength()
+    {
+        QFETCH(QString, line);
+        LogStore store;
+        const QString many = line.repeated(10000);
+        for (int i = 0; i < 50; ++i)
+            store.append(many);
+        QVERIFY(store.lineCount() <= LogStore::MaxLines);
+        QVERIFY(store.lineCount() >= LogStore::MaxLines / 2);
+        QVERIFY(store.text().size() <= LogStore::MaxLines * line.size());
+        QVERIFY(many.repeated(50).endsWith(store.text()));
+        QVERIFY(store.text().startsWith(line));
+    }
+
+    void shouldReportTheShownTextOfDroppedLines()
+    {
+        LogStore store;
+        QString dropped;
+        const QString line = QStringLiteral("line\r\n");
+        qint64 base = store.shownBase();
+        for (int i = 0; i < LogStore::MaxLines; i += 1000) {
+            store.append(line.repeated(1000), &dropped);
+            if (store.shownBase() != base) {
+                QCOMPARE(dropped, QStringLiteral("line\n").repeated(int(store.shownBase() - base) / 5));
+                break;
+            }
+        }
+        QVERIFY(store.shownBase() > base);
+    }
+
+    void shouldKeepItsBufferNearTheCap()
+    {
+        LogStore store;
+        const QString chunk = QStringLiteral("<Peer>a chat line of the usual length, or so\r\n").repeated(5000);
+        for (int i = 0; i < 100; ++i)
+            store.append(chunk);
+        QVERIFY(store.text().capacity() <= LogStore::MaxLength + 128 * 1024);
+    }
+
+    void shouldStayAppendableAfterDropping()
+    {
+        LogStore store;
+        const QString line = QString(1000, QLatin1Char('a')) + QStringLiteral("\r\n");
+        for (int i = 0; i < 6000; ++i)
+            store.append(line);
+        store.append(QStringLiteral("<Me>last\r\n"));
+        QVERIFY(store.text().endsWith(line + QStringLiteral("<Me>last\r\n")));
+        QCOMPARE(store.shownLine(store.lineCount() - 2), QStringLiteral("<Me>last"));
+        QCOMPARE(store.shownLine(store.lineCount() - 1), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(LogStoreTest)
+#include "tst_logstore.moc"
