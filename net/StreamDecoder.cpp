@@ -1,6 +1,16 @@
 #include "net/StreamDecoder.h"
 
+#include <cstring>
+
 namespace {
+
+// Whether eight bytes are all plain ASCII.
+bool allAscii(const unsigned char *bytes)
+{
+    quint64 word;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
 
 // The characters of bytes 0x80 to 0x9F in Windows-1252. The five bytes that
 // code page leaves undefined keep their Latin-1 (C1 control) values.
@@ -70,17 +80,27 @@ QString StreamDecoder::decode(const QByteArray &bytes)
     QString text;
     text.reserve(size);
     qsizetype runStart = 0; // start of the valid UTF-8 run not yet converted
+    bool runIsAscii = true; // most text is: it is copied whole, not decoded
     auto takeRun = [&](qsizetype end) {
-        if (end > runStart)
-            text += QString::fromUtf8(input.constData() + runStart, end - runStart);
+        if (end > runStart) {
+            const char *run = input.constData() + runStart;
+            if (runIsAscii)
+                text.append(QLatin1StringView(run, end - runStart));
+            else
+                text += QString::fromUtf8(run, end - runStart);
+        }
+        runIsAscii = true;
     };
 
     qsizetype i = 0;
     while (i < size) {
+        while (i + 8 <= size && allAscii(data + i))
+            i += 8;
         if (data[i] < 0x80) { ++i; continue; }
         int length = 0;
         switch (scanSequence(data, size, i, length)) {
         case Scan::Valid:
+            runIsAscii = false;
             i += length;
             break;
         case Scan::Invalid:

@@ -22,6 +22,30 @@ bool isStructural(char16_t u)
     return (u & 0xF800) == 0xD800 || u == 0x2028 || u == 0x2029;
 }
 
+// Whether none of four characters is structural, nor a control character,
+// nor at U+2000 or above: the common case, told four at a time.
+bool allPlain(const char16_t *chars)
+{
+    quint64 word;
+    std::memcpy(&word, chars, sizeof word);
+    constexpr quint64 high = 0xE000E000E000E000ULL;
+    constexpr quint64 belowSpace = 0x0020002000200020ULL;
+    constexpr quint64 signs = 0x8000800080008000ULL;
+    return (word & high) == 0 && ((word - belowSpace) & ~word & signs) == 0;
+}
+
+// Where the next structural character is, from i on; size if none.
+qsizetype nextStructural(const char16_t *chars, qsizetype i, qsizetype size)
+{
+    for (;;) {
+        while (i + 4 <= size && allPlain(chars + i))
+            i += 4;
+        if (i >= size || isStructural(chars[i]))
+            return std::min(i, size);
+        ++i;
+    }
+}
+
 bool isShownAsItself(char16_t u)
 {
     return (u >= 0x20 || u == u'\t') && u != 0x7F && u != 0xFDD0 && u != 0xFDD1
@@ -85,9 +109,7 @@ void LogStore::appendPiece(QStringView piece)
     const qsizetype size = piece.size();
     for (qsizetype i = 0; i < size;) {
         // Most text is a run of characters that only make the line longer.
-        qsizetype run = i;
-        while (run < size && !isStructural(chars[run]))
-            ++run;
+        const qsizetype run = nextStructural(chars, i, size);
         while (i < run) {
             Line &line = m_lines.back();
             const qsizetype room = MaxShownLineLength - line.length;
