@@ -1,7 +1,13 @@
 #include "app/log/LogStore.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -22,24 +28,37 @@ bool isStructural(char16_t u)
     return (u & 0xF800) == 0xD800 || u == 0x2028 || u == 0x2029;
 }
 
-// Whether none of four characters is structural, nor a control character,
-// nor at U+2000 or above: the common case, told four at a time.
-bool allPlain(const char16_t *chars)
-{
-    quint64 word;
-    std::memcpy(&word, chars, sizeof word);
-    constexpr quint64 high = 0xE000E000E000E000ULL;
-    constexpr quint64 belowSpace = 0x0020002000200020ULL;
-    constexpr quint64 signs = 0x8000800080008000ULL;
-    return (word & high) == 0 && ((word - belowSpace) & ~word & signs) == 0;
-}
-
-// Where the next structural character is, from i on; size if none.
+// Where the next structural character is, from i on; size if none. Most
+// characters are below U+2000 and no control characters, so they are passed
+// over eight (or four) at a time, and only the others are looked at one by one.
 qsizetype nextStructural(const char16_t *chars, qsizetype i, qsizetype size)
 {
     for (;;) {
-        while (i + 4 <= size && allPlain(chars + i))
+#ifdef __SSE2__
+        const __m128i space = _mm_set1_epi16(0x20);
+        const __m128i high = _mm_set1_epi16(0x1FFF);
+        while (i + 8 <= size) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+            // Compared as signed: U+8000 and above count as below a space.
+            const __m128i odd = _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, high));
+            const int mask = _mm_movemask_epi8(odd);
+            if (mask != 0) {
+                i += qCountTrailingZeroBits(quint32(mask)) / 2;
+                break;
+            }
+            i += 8;
+        }
+#endif
+        while (i + 4 <= size) {
+            quint64 word;
+            std::memcpy(&word, chars + i, sizeof word);
+            constexpr quint64 highBits = 0xE000E000E000E000ULL;
+            constexpr quint64 belowSpace = 0x0020002000200020ULL;
+            constexpr quint64 signs = 0x8000800080008000ULL;
+            if ((word & highBits) != 0 || ((word - belowSpace) & ~word & signs) != 0)
+                break;
             i += 4;
+        }
         if (i >= size || isStructural(chars[i]))
             return std::min(i, size);
         ++i;
@@ -82,14 +101,12 @@ void LogStore::append(QStringView text, QString *droppedShown)
 
 void LogStore::reserveFor(qsizetype more)
 {
-    // The text never grows far past its cap, so its buffer is grown by hand
-    // up to the cap and a piece, never to twice that as growth by doubling
-    // would.
+    // The text never grows past its cap and a piece, so its buffer is taken
+    // at that size once, and never grown by doubling. Pages of it that were
+    // never written to take no memory.
     const qsizetype needed = m_text.size() + more;
-    if (needed <= m_text.capacity())
-        return;
-    const qsizetype most = MaxLength + kPieceLength;
-    m_text.reserve(std::max(needed, std::min(most, 2 * m_text.capacity())));
+    if (needed > m_text.capacity())
+        m_text.reserve(std::max(needed, MaxLength + kPieceLength));
 }
 
 void LogStore::startLine(qint64 textStart)
@@ -155,9 +172,9 @@ void LogStore::dropOldest(QString *droppedShown)
     // each cap: a line that starts at or before the text's end less
     // kKeptLength, and no later than kKeptLines lines from the end.
     const qint64 textEnd = m_textBase + m_text.size();
-    auto byLength = std::upper_bound(m_lines.begin(), m_lines.end(), textEnd - kKeptLength,
-                                     [](qint64 start, const Line &line) { return start < line.textStart; });
-    qsizetype first = std::max<qsizetype>(0, (byLength - m_lines.begin()) - 1);
+    const qint64 keptFrom = textEnd - kKeptLength;
+    const qsizetype after = firstLineNotBefore([keptFrom](const Line &line) { return line.textStart <= keptFrom; });
+    qsizetype first = std::max<qsizetype>(0, after - 1);
     first = std::max(first, lineCount() - kKeptLines);
     first = std::min(first, lineCount() - 1);
     if (first == 0)
@@ -172,15 +189,30 @@ void LogStore::dropOldest(QString *droppedShown)
     std::memmove(data, data + cut, size_t(m_text.size() - cut) * sizeof(QChar));
     m_text.truncate(m_text.size() - cut);
     m_textBase += cut;
-    m_lines.erase(m_lines.begin(), m_lines.begin() + first);
+    m_lines.pop_front(size_t(first));
     m_droppedLines += first;
+}
+
+template <typename Before>
+qsizetype LogStore::firstLineNotBefore(Before before) const
+{
+    qsizetype low = 0;
+    qsizetype high = lineCount();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (before(m_lines[size_t(middle)]))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 qsizetype LogStore::lineAt(qint64 shownOffset) const
 {
-    auto after = std::upper_bound(m_lines.begin(), m_lines.end(), shownOffset,
-                                  [](qint64 offset, const Line &line) { return offset < line.shownStart; });
-    return std::max<qsizetype>(0, (after - m_lines.begin()) - 1);
+    const qsizetype after =
+        firstLineNotBefore([shownOffset](const Line &line) { return line.shownStart <= shownOffset; });
+    return std::max<qsizetype>(0, after - 1);
 }
 
 QString LogStore::shownLine(qsizetype index) const

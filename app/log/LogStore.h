@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <deque>
+#include "app/log/Ring.h"
 
 // What the chat log keeps, and how it shows: no widgets here.
 //
@@ -72,10 +72,13 @@ private:
     void startLine(qint64 textStart);
     void dropOldest(QString *droppedShown);
     void reserveFor(qsizetype more);
+    // The first line for which before(line) is false; the lines are in order.
+    template <typename Before>
+    qsizetype firstLineNotBefore(Before before) const;
 
     QString m_text;
     qint64 m_textBase = 0; // absolute offset of m_text's first character
-    std::deque<Line> m_lines;
+    Ring<Line> m_lines;
     qint64 m_droppedLines = 0;
     bool m_lastWasCR = false;           // a CR ended the last line: an LF next is its pair
     bool m_lastWasHighSurrogate = false; // the last line ends in the first half of a pair
