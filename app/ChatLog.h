@@ -37,6 +37,8 @@ public:
 
     // Old text followed by the new, then the caret at the end, in view.
     void appendText(const QString &text);
+    // What is appended next begins a new stream (a new connection).
+    void startStream() { m_store.startStream(); }
     // Everything appended and still kept, unchanged.
     QString text() const { return m_store.text(); }
 

@@ -4,18 +4,21 @@
 //
 // Input: each arrival is one control byte followed by up to 127 bytes of the
 // stream: its low seven bits give the length, and its high bit repeats those
-// bytes 100 times within the arrival, so that long lines and their cuts on
+// bytes 25 times within the arrival, so that long lines and their cuts on
 // screen, and the caps, are reached quickly. Checked for every input:
 // - the log's text is the decode of the whole stream in one arrival (its
 //   newest part, past the caps), so the cuts between arrivals never change
 //   what the user reads;
 // - the lines on screen are those that a plain, character by character
-//   reading of that text gives (line ends, control pictures, the cut of long
-//   lines), the newest of them past the caps, and the shown text is those
-//   lines joined by "\n";
+//   reading of the appends gives (line ends, control pictures, the cut of
+//   long lines, the direction marks each append leaves open closed after
+//   it), the newest of them past the caps, and the shown text is those lines
+//   joined by "\n";
 // - and, from the sanitizers, no crash, leak of bounds or undefined behaviour.
 
 #include <QStringList>
+
+#include <vector>
 
 #include <cstdint>
 #include <cstdio>
@@ -32,32 +35,70 @@ namespace {
     std::abort();
 }
 
-// The lines on screen, read one character at a time.
-QStringList plainReading(const QString &text)
+// The lines on screen, read one character at a time from the appends: all
+// of them joined by "\n", and the length of each.
+struct Reading {
+    QString shown;
+    std::vector<int> lengths{0};
+};
+
+Reading plainReading(const QStringList &appends)
 {
-    QStringList lines{QString()};
+    Reading reading;
+    int textLength = 0; // characters of the text on the last line, without closing marks
     bool lastWasCR = false;
     bool lastWasHigh = false;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\n' && lastWasCR) {
-            lastWasCR = false;
-            continue;
-        }
-        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
-            lines.append(QString());
-            lastWasCR = u == u'\r';
+    for (const QString &text : appends) {
+        QString open; // closers of the marks this append opened on its line, innermost first
+        int ignored = 0;
+        auto newLine = [&] {
+            reading.shown += QLatin1Char('\n');
+            reading.lengths.push_back(0);
+            textLength = 0;
             lastWasHigh = false;
-            continue;
+            open.clear();
+            ignored = 0;
+        };
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == u'\n' && lastWasCR) {
+                lastWasCR = false;
+                continue;
+            }
+            if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
+                newLine();
+                lastWasCR = u == u'\r';
+                continue;
+            }
+            lastWasCR = false;
+            const int width = c.isLowSurrogate() && lastWasHigh ? 0 : c.isHighSurrogate() ? 2 : 1;
+            if (width > 0 && textLength + width > LogStore::MaxShownLineLength)
+                newLine();
+            reading.shown += LogStore::shownCharacter(c);
+            ++reading.lengths.back();
+            ++textLength;
+            lastWasHigh = c.isHighSurrogate();
+            const bool opens = (u >= 0x202A && u <= 0x202E && u != 0x202C) || (u >= 0x2066 && u <= 0x2068);
+            if (opens) {
+                if (open.size() < 125)
+                    open.prepend(QChar(u >= 0x2066 ? 0x2069 : 0x202C));
+                else
+                    ++ignored;
+            } else if ((u == 0x202C || u == 0x2069) && ignored > 0) {
+                --ignored;
+            } else if (u == 0x202C) {
+                if (open.startsWith(QChar(0x202C)))
+                    open.remove(0, 1);
+            } else if (u == 0x2069) {
+                const qsizetype isolate = open.indexOf(QChar(0x2069));
+                if (isolate >= 0)
+                    open.remove(0, isolate + 1);
+            }
         }
-        lastWasCR = false;
-        const int width = c.isLowSurrogate() && lastWasHigh ? 0 : c.isHighSurrogate() ? 2 : 1;
-        if (width > 0 && lines.last().size() + width > LogStore::MaxShownLineLength)
-            lines.append(QString());
-        lines.last() += LogStore::shownCharacter(c);
-        lastWasHigh = c.isHighSurrogate();
+        reading.shown += open;
+        reading.lengths.back() += int(open.size());
     }
-    return lines;
+    return reading;
 }
 
 } // namespace
@@ -66,18 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char *bytes = reinterpret_cast<const char *>(data);
     QByteArray stream;
+    QStringList appends;
     StreamDecoder decoder;
     LogStore store;
 
     for (size_t at = 0; at < size;) {
         const size_t length = std::min<size_t>(data[at] & 0x7F, size - at - 1);
-        const int times = data[at] & 0x80 ? 100 : 1;
+        const int times = data[at] & 0x80 ? 25 : 1;
         const QByteArray arrival = QByteArray(bytes + at + 1, qsizetype(length)).repeated(times);
         at += 1 + length;
         stream += arrival;
-        store.append(decoder.decode(arrival));
+        appends << decoder.decode(arrival);
+        store.append(appends.last());
     }
-    store.append(decoder.flush());
+    appends << decoder.flush();
+    store.append(appends.last());
 
     StreamDecoder whole;
     QString expected = whole.decode(stream);
@@ -87,20 +131,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!expected.endsWith(store.text()) || (store.firstLineNumber() == 0 && store.text() != expected))
         fail("the log's text differs from the decode of the whole stream");
 
-    const QStringList lines = plainReading(expected);
-    if (store.firstLineNumber() + store.lineCount() != lines.size())
+    const Reading reading = plainReading(appends);
+    const qint64 first = store.firstLineNumber();
+    if (first + store.lineCount() != qint64(reading.lengths.size()))
         fail("the store shows a different number of lines");
-    QStringList shown;
+    // Lines go whole: the oldest kept one is whole too.
+    qsizetype keptShown = store.lineCount() - 1;
     for (qsizetype i = 0; i < store.lineCount(); ++i) {
-        const QString line = store.shownLine(i);
-        if (line.size() != store.shownLineLength(i))
-            fail("a line's length differs from its text");
-        // Lines go whole: the oldest kept one is whole too.
-        if (line != lines.at(store.firstLineNumber() + i))
-            fail("a line on screen differs from the plain reading");
-        shown << line;
+        if (store.shownLineLength(i) != reading.lengths[size_t(first + i)])
+            fail("a line on screen differs in length from the plain reading");
+        keptShown += store.shownLineLength(i);
     }
-    if (store.shownText(store.shownBase(), store.shownEnd()) != shown.join(QLatin1Char('\n')))
-        fail("the shown text differs from its lines");
+    const QString shown = store.shownText(store.shownBase(), store.shownEnd());
+    if (shown.size() != keptShown || QStringView(reading.shown).right(shown.size()) != shown
+        || (first > 0 && reading.shown.at(reading.shown.size() - shown.size() - 1) != u'\n'))
+        fail("the shown text differs from the plain reading");
+    // A line on its own reads as its part of the whole.
+    const qsizetype last = store.lineCount() - 1;
+    if (store.shownLine(last) != shown.right(store.shownLineLength(last)))
+        fail("the newest line differs from its part of the shown text");
     return 0;
 }

@@ -218,6 +218,24 @@ private slots:
         QCOMPARE(inkIn(*left, half, left->viewport()->width()), 0);
     }
 
+    void shouldNeverTurnRoundTheOtherSendersText()
+    {
+        auto log = shownLog();
+        QVERIFY(log);
+        // The peer leaves a right-to-left override open; then our own line.
+        log->appendText(u"<Peer>\u202eabc"_s);
+        log->appendText(u"<Guest>hi there\r\n"_s);
+        QCOMPARE(log->text(), u"<Peer>\u202eabc<Guest>hi there\r\n"_s);
+        const int own = int(allShown(*log).indexOf(QLatin1String("<Guest>")));
+        QTRY_VERIFY(log->characterRect(own).isValid());
+        // Our text reads left to right: each character right of the one before.
+        for (int i = own; i < own + 15; ++i)
+            QVERIFY2(log->characterRect(i).x() < log->characterRect(i + 1).x(), qPrintable(QString::number(i - own)));
+        // The peer's own text stays turned round, as it asked.
+        const int peer = int(allShown(*log).indexOf(QLatin1String("abc")));
+        QVERIFY(log->characterRect(peer + 1).x() > log->characterRect(peer + 2).x());
+    }
+
     void shouldGiveScreenReadersItsTextCaretAndPlaces()
     {
         auto log = shownLog();

@@ -2,6 +2,8 @@
 
 #include "app/log/LogStore.h"
 
+using namespace Qt::StringLiterals;
+
 // What the chat log keeps and how it shows, without a window: it keeps
 // exactly what was appended, shows every kind of line end as a line break,
 // shows control characters as their pictures, cuts endless lines on screen,
@@ -80,7 +82,7 @@ private slots:
             << QStringLiteral(u"\ufdd0\ufdd1\ufffc") << QStringLiteral(u"\ufffd\ufffd\ufffd");
         QTest::newRow("right-to-left and combining")
             << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301\u0302 \u202etxt")
-            << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301\u0302 \u202etxt");
+            << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301\u0302 \u202etxt\u202c");
         QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD")
                                << QString::fromUcs4(U"\U0001F600\U0001F44D\U0001F3FD");
     }
@@ -93,6 +95,65 @@ private slots:
         store.append(text);
         QCOMPARE(store.text(), text);
         QCOMPARE(shownLines(store), QStringList{shown});
+    }
+
+    void shouldKeepEachAppendsDirectionMarksToItself_data()
+    {
+        QTest::addColumn<QStringList>("arrivals");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("an override left open")
+            << QStringList{u"\u202etxt"_s, u"<Guest>hi\r\n"_s} << QStringList{u"\u202etxt\u202c<Guest>hi"_s, ""};
+        QTest::newRow("an isolate left open")
+            << QStringList{u"\u2067abc"_s, u"<Guest>hi"_s} << QStringList{u"\u2067abc\u2069<Guest>hi"_s};
+        QTest::newRow("nested, closed innermost first")
+            << QStringList{u"\u2066a\u202bb"_s, u"c"_s} << QStringList{u"\u2066a\u202bb\u202c\u2069c"_s};
+        QTest::newRow("an isolate's close closes what is inside it")
+            << QStringList{u"\u2066a\u202bb\u2069c"_s, u"d"_s} << QStringList{u"\u2066a\u202bb\u2069cd"_s};
+        QTest::newRow("closed by the sender itself")
+            << QStringList{u"\u202ex\u202c"_s, u"y"_s} << QStringList{u"\u202ex\u202cy"_s};
+        QTest::newRow("a stray close closes nothing")
+            << QStringList{u"\u202cx\u2069"_s, u"y"_s} << QStringList{u"\u202cx\u2069y"_s};
+        QTest::newRow("a line end closes everything")
+            << QStringList{u"\u202ex\r\ny"_s, u"z"_s} << QStringList{u"\u202ex"_s, u"yz"_s};
+        QTest::newRow("each append on its own")
+            << QStringList{u"\u202ea"_s, u"\u202db"_s, u"c"_s} << QStringList{u"\u202ea\u202c\u202db\u202cc"_s};
+    }
+
+    void shouldKeepEachAppendsDirectionMarksToItself()
+    {
+        QFETCH(QStringList, arrivals);
+        QFETCH(QStringList, lines);
+        LogStore store;
+        for (const QString &arrival : std::as_const(arrivals))
+            store.append(arrival);
+        QCOMPARE(shownLines(store), lines);
+        QCOMPARE(shownText(store), lines.join(QLatin1Char('\n')));
+        // The marks are shown, not kept: the text is as it came.
+        QCOMPARE(store.text(), arrivals.join(QString()));
+        // Every part of a line with marks is where it belongs.
+        const QString all = shownText(store);
+        for (int from = 0; from <= all.size(); ++from)
+            QCOMPARE(store.shownText(store.shownBase() + from, store.shownEnd()), all.mid(from));
+    }
+
+    void shouldBoundTheDepthOfMarksItCloses()
+    {
+        LogStore store;
+        store.append(u"\u202e"_s.repeated(200) + u"x"_s);
+        store.append(u"y"_s);
+        const QString line = store.shownLine(0);
+        QCOMPARE(line.count(QChar(0x202C)), 125);
+        QVERIFY(line.endsWith(u"\u202cy"_s));
+    }
+
+    void shouldStartLineEndsAfreshWithANewStream()
+    {
+        LogStore store;
+        store.append(u"one\r"_s);
+        store.startStream();
+        store.append(u"\ntwo"_s);
+        QCOMPARE(shownLines(store), (QStringList{"one", "", "two"}));
     }
 
     void shouldGiveAnyPartOfTheShownText_data()

@@ -21,11 +21,26 @@ constexpr qsizetype kKeptLines = LogStore::MaxLines / 2;
 
 // Characters that need a look of their own while lines are split: line ends
 // and the halves of surrogate pairs. Everything else only makes a line longer.
+// The explicit direction marks that open an embedding, an override or an
+// isolate, and the marks that close them.
+constexpr char16_t kPopDirectionalFormatting = 0x202C;
+bool opensDirection(char16_t u)
+{
+    return (u >= 0x202A && u <= 0x202E && u != kPopDirectionalFormatting) || (u >= 0x2066 && u <= 0x2068);
+}
+constexpr char16_t kPopDirectionalIsolate = 0x2069;
+// Deeper nesting has no effect in the bidirectional algorithm.
+constexpr int kMaxDirectionDepth = 125;
+
+// Characters that need a look of their own while lines are split: line ends,
+// the halves of surrogate pairs and direction marks. Everything else only
+// makes a line longer.
 bool isStructural(char16_t u)
 {
     if (u < 0x20)
         return u == u'\n' || u == u'\r';
-    return (u & 0xF800) == 0xD800 || u == 0x2028 || u == 0x2029;
+    return (u & 0xF800) == 0xD800 || u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E)
+        || (u >= 0x2066 && u <= 0x2069);
 }
 
 // Where the next structural character is, from i on; size if none. Most
@@ -75,7 +90,7 @@ bool isShownAsItself(char16_t u)
 
 LogStore::LogStore()
 {
-    m_lines.push_back({0, 0, 0});
+    m_lines.push_back({0, 0, 0, 0});
 }
 
 QChar LogStore::shownCharacter(QChar c)
@@ -92,28 +107,70 @@ QChar LogStore::shownCharacter(QChar c)
 
 void LogStore::append(QStringView text, QString *droppedShown)
 {
+    m_openMarks.clear();
+    m_ignoredOpeners = 0;
     for (qsizetype at = 0; at < text.size(); at += kPieceLength) {
         appendPiece(text.mid(at, std::min(kPieceLength, text.size() - at)));
         if (m_text.size() > MaxLength || lineCount() > MaxLines)
             dropOldest(droppedShown);
     }
+    closeOpenMarks();
+}
+
+void LogStore::noteDirectionMark(char16_t u)
+{
+    if (opensDirection(u)) {
+        if (m_openMarks.size() < kMaxDirectionDepth)
+            m_openMarks += QChar(u >= 0x2066 ? kPopDirectionalIsolate : kPopDirectionalFormatting);
+        else
+            ++m_ignoredOpeners;
+    } else if (m_ignoredOpeners > 0) {
+        --m_ignoredOpeners;
+    } else if (u == kPopDirectionalFormatting) {
+        if (m_openMarks.endsWith(QChar(kPopDirectionalFormatting)))
+            m_openMarks.chop(1);
+    } else if (u == kPopDirectionalIsolate) {
+        // An isolate's close also closes what was opened inside it.
+        const qsizetype isolate = m_openMarks.lastIndexOf(QChar(kPopDirectionalIsolate));
+        if (isolate >= 0)
+            m_openMarks.truncate(isolate);
+    }
+}
+
+void LogStore::closeOpenMarks()
+{
+    if (m_openMarks.isEmpty())
+        return;
+    // Innermost first.
+    std::reverse(m_openMarks.begin(), m_openMarks.end());
+    Line &line = m_lines.back();
+    m_closers.push_back({line.shownStart + line.shownLength, m_openMarks});
+    line.shownLength += int(m_openMarks.size());
+    m_openMarks.clear();
 }
 
 void LogStore::reserveFor(qsizetype more)
 {
-    // The text never grows past its cap and a piece, so its buffer is taken
-    // at that size once, and never grown by doubling. Pages of it that were
-    // never written to take no memory.
+    // A short log grows as strings do. Past a few pieces its buffer is taken
+    // at the cap and a piece, once: the text never grows past that, and
+    // pages of the buffer that were never written to take no memory.
     const qsizetype needed = m_text.size() + more;
-    if (needed > m_text.capacity())
+    if (needed <= m_text.capacity())
+        return;
+    if (needed <= 4 * kPieceLength)
+        m_text.reserve(std::max(needed, 2 * m_text.capacity()));
+    else
         m_text.reserve(std::max(needed, MaxLength + kPieceLength));
 }
 
 void LogStore::startLine(qint64 textStart)
 {
     const Line &last = m_lines.back();
-    m_lines.push_back({textStart, last.shownStart + last.length + 1, 0});
+    m_lines.push_back({textStart, last.shownStart + last.shownLength + 1, 0, 0});
     m_lastWasHighSurrogate = false;
+    // A line end closes every direction mark.
+    m_openMarks.clear();
+    m_ignoredOpeners = 0;
 }
 
 void LogStore::appendPiece(QStringView piece)
@@ -132,6 +189,7 @@ void LogStore::appendPiece(QStringView piece)
             const qsizetype room = MaxShownLineLength - line.length;
             const qsizetype taken = std::min(room, run - i);
             line.length += int(taken);
+            line.shownLength += int(taken);
             i += taken;
             if (taken > 0) {
                 m_lastWasCR = false;
@@ -152,15 +210,19 @@ void LogStore::appendPiece(QStringView piece)
             startLine(pieceStart + i + 1);
             m_lastWasCR = u == u'\r';
         } else {
-            // A half of a surrogate pair. The second half of a pair always
-            // stays with the first; anything else may start a cut.
+            // A half of a surrogate pair or a direction mark. The second half
+            // of a pair always stays with the first; anything else may start
+            // a cut.
             const bool secondHalf = QChar::isLowSurrogate(u) && m_lastWasHighSurrogate;
             const int width = secondHalf ? 0 : QChar::isHighSurrogate(u) ? 2 : 1;
             if (width > 0 && m_lines.back().length + width > MaxShownLineLength)
                 startLine(pieceStart + i);
             ++m_lines.back().length;
+            ++m_lines.back().shownLength;
             m_lastWasHighSurrogate = QChar::isHighSurrogate(u);
             m_lastWasCR = false;
+            if (!QChar::isSurrogate(u))
+                noteDirectionMark(u);
         }
         ++i;
     }
@@ -191,6 +253,8 @@ void LogStore::dropOldest(QString *droppedShown)
     m_textBase += cut;
     m_lines.pop_front(size_t(first));
     m_droppedLines += first;
+    while (!m_closers.empty() && m_closers.front().shownAt < shownBase())
+        m_closers.pop_front(1);
 }
 
 template <typename Before>
@@ -218,7 +282,52 @@ qsizetype LogStore::lineAt(qint64 shownOffset) const
 QString LogStore::shownLine(qsizetype index) const
 {
     const Line &line = m_lines[size_t(index)];
-    return shownText(line.shownStart, line.shownStart + line.length);
+    return shownText(line.shownStart, line.shownStart + line.shownLength);
+}
+
+void LogStore::appendShownLine(QString &shown, qsizetype index, qsizetype begin, qsizetype end) const
+{
+    const Line &line = m_lines[size_t(index)];
+    QStringView text = QStringView(m_text).mid(qsizetype(line.textStart - m_textBase), line.length);
+    auto appendText = [&shown](QStringView part) {
+        const qsizetype at = shown.size();
+        shown += part;
+        QChar *chars = shown.data() + at;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            if (!isShownAsItself(chars[i].unicode()))
+                chars[i] = LogStore::shownCharacter(chars[i]);
+        }
+    };
+    if (line.shownLength == line.length) {
+        appendText(text.mid(begin, end - begin));
+        return;
+    }
+    // A line with closing marks: the text and the marks, in their places.
+    QString whole;
+    whole.reserve(line.shownLength);
+    qsizetype low = 0;
+    qsizetype high = qsizetype(m_closers.size());
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (m_closers[size_t(middle)].shownAt < line.shownStart)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    qsizetype taken = 0;
+    qsizetype marks = 0;
+    for (qsizetype c = low; c < qsizetype(m_closers.size()); ++c) {
+        const Closers &closers = m_closers[size_t(c)];
+        if (closers.shownAt > line.shownStart + line.shownLength)
+            break;
+        const qsizetype textBefore = qsizetype(closers.shownAt - line.shownStart) - marks;
+        whole += text.mid(taken, textBefore - taken);
+        taken = textBefore;
+        whole += closers.marks;
+        marks += closers.marks.size();
+    }
+    whole += text.mid(taken);
+    appendText(QStringView(whole).mid(begin, end - begin));
 }
 
 QString LogStore::shownText(qint64 from, qint64 to) const
@@ -232,18 +341,11 @@ QString LogStore::shownText(qint64 from, qint64 to) const
         if (line.shownStart >= to)
             break;
         const qsizetype begin = qsizetype(std::max<qint64>(0, from - line.shownStart));
-        const qsizetype end = qsizetype(std::min<qint64>(line.length, to - line.shownStart));
-        if (end > begin) {
-            const qsizetype at = shown.size();
-            shown += QStringView(m_text).mid(qsizetype(line.textStart - m_textBase) + begin, end - begin);
-            QChar *chars = shown.data() + at;
-            for (qsizetype i = 0; i < end - begin; ++i) {
-                if (!isShownAsItself(chars[i].unicode()))
-                    chars[i] = shownCharacter(chars[i]);
-            }
-        }
+        const qsizetype end = qsizetype(std::min<qint64>(line.shownLength, to - line.shownStart));
+        if (end > begin)
+            appendShownLine(shown, index, begin, end);
         // Each line but the last is followed by its "\n".
-        const qint64 lineEnd = line.shownStart + line.length;
+        const qint64 lineEnd = line.shownStart + line.shownLength;
         if (index + 1 < lineCount() && lineEnd >= from && lineEnd < to)
             shown += QLatin1Char('\n');
     }

@@ -13,8 +13,12 @@
 // make one line end), a line with no break is cut into pieces of at most
 // MaxShownLineLength characters (never between the halves of a surrogate
 // pair), and characters a text box would not show as themselves show as
-// their visible symbols. A line on screen is no copy of the text: it is a
-// place in it, so the store costs little more than the text itself.
+// their visible symbols. Each append keeps its direction marks to itself on
+// screen: an embedding, override or isolate that it leaves open on its last
+// line is closed right after it (the closing marks are shown, not kept in
+// the text), so that one sender's marks never turn round the other's text.
+// A line on screen is no copy of the text: it is a place in it, so the store
+// costs little more than the text itself.
 //
 // The store keeps at most the newest MaxLength characters and MaxLines
 // lines; past either, the oldest whole lines go, about half of them at a
@@ -29,7 +33,7 @@ class LogStore
 {
 public:
     static constexpr qsizetype MaxLength = 4 * 1024 * 1024;
-    static constexpr qsizetype MaxLines = 100000;
+    static constexpr qsizetype MaxLines = 64 * 1024;
     static constexpr int MaxShownLineLength = 10000;
 
     LogStore();
@@ -37,6 +41,9 @@ public:
     // Appends text; when droppedShown is given, the shown text of the lines
     // that the caps drop is added to it (each line followed by "\n").
     void append(QStringView text, QString *droppedShown = nullptr);
+    // What is appended next begins a new stream (a new connection): a CR at
+    // the end of the old one is no pair for an LF at the start of the new.
+    void startStream() { m_lastWasCR = false; }
     // Everything appended and still kept, unchanged.
     const QString &text() const { return m_text; }
 
@@ -46,10 +53,10 @@ public:
     // first one ever shown, so a number stays the same while old lines go.
     qint64 firstLineNumber() const { return m_droppedLines; }
     QString shownLine(qsizetype index) const;
-    int shownLineLength(qsizetype index) const { return m_lines[size_t(index)].length; }
+    int shownLineLength(qsizetype index) const { return m_lines[size_t(index)].shownLength; }
 
     qint64 shownBase() const { return m_lines.front().shownStart; }
-    qint64 shownEnd() const { return m_lines.back().shownStart + m_lines.back().length; }
+    qint64 shownEnd() const { return m_lines.back().shownStart + m_lines.back().shownLength; }
     qint64 lineShownStart(qsizetype index) const { return m_lines[size_t(index)].shownStart; }
     // The line that holds an absolute shown offset (its "\n" counts with it),
     // offsets outside the kept part taken to the nearest line.
@@ -65,10 +72,19 @@ private:
     struct Line {
         qint64 textStart;  // absolute offset of its first character in the text
         qint64 shownStart; // absolute offset of its first character on screen
-        int length;        // characters, the same in the text and on screen
+        int length;        // characters of the text on it
+        int shownLength;   // characters on screen: the same, and closing marks
+    };
+    // Closing direction marks shown at an absolute shown offset.
+    struct Closers {
+        qint64 shownAt;
+        QString marks;
     };
 
     void appendPiece(QStringView piece);
+    void noteDirectionMark(char16_t u);
+    void closeOpenMarks();
+    void appendShownLine(QString &shown, qsizetype index, qsizetype begin, qsizetype end) const;
     void startLine(qint64 textStart);
     void dropOldest(QString *droppedShown);
     void reserveFor(qsizetype more);
@@ -79,6 +95,9 @@ private:
     QString m_text;
     qint64 m_textBase = 0; // absolute offset of m_text's first character
     Ring<Line> m_lines;
+    Ring<Closers> m_closers;  // in order of their places, rare
+    QString m_openMarks;      // what the current append opened on its last line, as closers, innermost last
+    int m_ignoredOpeners = 0; // marks opened past the deepest nesting, which count for nothing
     qint64 m_droppedLines = 0;
     bool m_lastWasCR = false;           // a CR ended the last line: an LF next is its pair
     bool m_lastWasHighSurrogate = false; // the last line ends in the first half of a pair
