@@ -11,6 +11,9 @@
 #include <QStyle>
 #include <QTextLayout>
 
+#include <cmath>
+#include <utility>
+
 #include "app/ChatLogAccessible.h"
 
 namespace {
@@ -60,6 +63,8 @@ void ChatLog::appendText(const QString &text)
         m_store.append(text, accessible ? &dropped : nullptr);
         // The line that was last may have grown; lines before it never change.
         m_layouts.remove(lastLine);
+        if (m_changedLine < 0)
+            m_changedLine = lastLine;
         forgetLayoutsBefore(m_store.firstLineNumber());
     }
     const qint64 base = m_store.shownBase();
@@ -174,7 +179,9 @@ QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
     for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
         row.setLineWidth(width);
         row.setPosition(QPointF(0, y));
-        y += row.height();
+        // Rows stand on whole pixels, so that what is shown can be moved
+        // by whole pixels and stay as it would be drawn anew.
+        y += std::ceil(row.height());
     }
     layout->endLayout();
     return *layout;
@@ -184,7 +191,7 @@ qreal ChatLog::lineHeight(qint64 lineNumber) const
 {
     const QTextLayout &layout = layoutOf(lineNumber);
     const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-    return std::max<qreal>(1, last.y() + last.height());
+    return std::max<qreal>(1, last.y() + std::ceil(last.height()));
 }
 
 void ChatLog::forgetLayouts()
@@ -219,9 +226,31 @@ void ChatLog::scheduleFrame()
 void ChatLog::drawFrame()
 {
     m_sinceFrame.restart();
+    const qint64 oldTop = m_topLine;
+    const qreal oldOffset = m_topOffset;
+    const qint64 changed = std::exchange(m_changedLine, -1);
     if (m_following)
         keepAtBottom();
     updateScrollBar();
+
+    // When only lines at the end came and the line that changed first is
+    // still in view, what is shown moves up and only the new part is drawn.
+    const qint64 first = m_store.firstLineNumber();
+    if (changed >= m_topLine && oldTop >= first && oldTop <= m_topLine) {
+        qreal moved = m_topOffset - oldOffset;
+        for (qint64 line = oldTop; line < m_topLine; ++line)
+            moved += lineHeight(line);
+        qreal changedTop = kMargin - m_topOffset;
+        for (qint64 line = m_topLine; line < changed && changedTop < viewport()->height(); ++line)
+            changedTop += lineHeight(line);
+        if (moved >= 0 && moved < viewport()->height() && moved == std::floor(moved)) {
+            if (moved > 0)
+                viewport()->scroll(0, -int(moved));
+            const int top = std::max(0, int(std::floor(changedTop)));
+            viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+            return;
+        }
+    }
     viewport()->update();
 }
 

@@ -130,6 +130,7 @@ private:
     qint64 m_topLine = 0;
     qreal m_topOffset = 0;
     bool m_following = true; // the view stays on the newest line
+    qint64 m_changedLine = -1; // the first line changed since the last frame, if any
     bool m_settingScrollBar = false;
 
     // Caret and selection, as absolute shown offsets (see LogStore).

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -115,6 +116,24 @@ private slots:
         QVERIFY(!log->characterRect(log->shownLength() - 1).isValid());
         bar->setValue(bar->maximum());
         QVERIFY(log->characterRect(log->shownLength() - 1).isValid());
+    }
+
+    void shouldShowTheSameWhenOnlyTheNewLinesAreDrawn()
+    {
+        // Line by line, the view moves what it shows and draws only the new
+        // line; what is on screen then is what a full drawing gives.
+        auto log = shownLog();
+        QVERIFY(log);
+        for (int i = 0; i < 60; ++i) {
+            log->appendText(QStringLiteral("<Bob>line %1 %2\r\n").arg(i).arg(QString(i % 7 * 9, QLatin1Char('w'))));
+            QTest::qWait(i % 3 == 0 ? 20 : 1);
+        }
+        QTest::qWait(50);
+        const QImage moved = log->screen()->grabWindow(log->winId()).toImage();
+        log->viewport()->repaint();
+        const QImage drawn = log->screen()->grabWindow(log->winId()).toImage();
+        QVERIFY(!moved.isNull());
+        QCOMPARE(moved, drawn);
     }
 
     void shouldSelectWithTheKeyboardAndCopy()
