@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -81,12 +82,14 @@ void ChatLog::appendText(const QString &text)
     }
     scheduleFrame();
 
+    const qint64 from = std::max(oldEnd, base);
+    if (m_store.shownEnd() > from && isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)))
+        emit textShown(m_store.shownText(from, m_store.shownEnd()));
     if (accessible) {
         if (!dropped.isEmpty()) {
             QAccessibleTextRemoveEvent removed(this, 0, dropped);
             QAccessible::updateAccessibility(&removed);
         }
-        const qint64 from = std::max(oldEnd, base);
         if (m_store.shownEnd() > from) {
             QAccessibleTextInsertEvent inserted(this, int(from - base), m_store.shownText(from, m_store.shownEnd()));
             QAccessible::updateAccessibility(&inserted);

@@ -68,6 +68,11 @@ public:
     // Scrolls the view so that the character at offset is in it.
     void showOffset(int offset);
 
+signals:
+    // After each append: the appended text as the log shows it, with "\n"
+    // at each line end and at each cut of a long line.
+    void textShown(const QString &shown);
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

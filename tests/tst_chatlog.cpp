@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/ChatLog.h"
@@ -64,6 +65,22 @@ private slots:
         QCOMPARE(log.text(), QStringView(u"USER<Guest>hi\r\n<b>x</b>\0", 24).toString());
         QCOMPARE(shownLines(log), (QStringList{u"USER<Guest>hi"_s, u"<b>x</b>\u2400"_s}));
         QCOMPARE(allShown(log), u"USER<Guest>hi\n<b>x</b>\u2400"_s);
+    }
+
+    void shouldTellWhatEachAppendShows()
+    {
+        ChatLog log;
+        QSignalSpy shownSpy(&log, &ChatLog::textShown);
+        const QStringList arrivals{u"USER"_s, u"<Ann>one\r"_s, u"\n"_s, u"\u202etwo\x01"_s, u"\r\n"_s, QString(), u"\n"_s};
+        for (const QString &arrival : arrivals)
+            log.appendText(arrival);
+        QString told;
+        for (const QList<QVariant> &arguments : std::as_const(shownSpy))
+            told += arguments.at(0).toString();
+        QCOMPARE(told, allShown(log));
+        QCOMPARE(told, u"USER<Ann>one\n\u202etwo\u2401\u202c\n\n"_s);
+        // Nothing shown, nothing told: the LF of a CR LF, an empty append.
+        QCOMPARE(shownSpy.size(), 5);
     }
 
     void shouldAddEachAppendAtTheEndAndPutTheCaretThere()
