@@ -23,8 +23,10 @@ namespace {
 constexpr int kMargin = 4;
 // The shortest time between two drawings while text keeps coming.
 constexpr int kFrameMs = 16;
-// Laid-out lines kept beyond those in view.
+// Laid-out lines kept beyond those in view, and the most kept at all: lines
+// far from the view are laid out again when they come back into it.
 constexpr int kSpareLayouts = 64;
+constexpr int kMostLayouts = 1024;
 
 } // namespace
 
@@ -162,9 +164,19 @@ QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
         m_layouts.clear();
         m_layoutWidth = width;
     }
+    if (const auto found = m_layouts.constFind(lineNumber); found != m_layouts.constEnd())
+        return **found;
+    if (m_layouts.size() >= kMostLayouts) {
+        // Text that comes while the box is not drawn (another tab is in
+        // front) lays out lines at the end without painting them.
+        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+            if (std::abs(it.key() - lineNumber) > kMostLayouts / 4)
+                it = m_layouts.erase(it);
+            else
+                ++it;
+        }
+    }
     std::shared_ptr<QTextLayout> &layout = m_layouts[lineNumber];
-    if (layout)
-        return *layout;
 
     const QString text = m_store.shownLine(qsizetype(lineNumber - m_store.firstLineNumber()));
     layout = std::make_shared<QTextLayout>(text, font(), viewport());

@@ -67,6 +67,8 @@ public:
     int offsetAt(const QPoint &viewportPoint) const;
     // Scrolls the view so that the character at offset is in it.
     void showOffset(int offset);
+    // How many lines are laid out and kept so: about those in view.
+    qsizetype laidOutLines() const { return m_layouts.size(); }
 
 signals:
     // After each append: the appended text as the log shows it, with "\n"

@@ -153,6 +153,29 @@ private slots:
         QCOMPARE(moved, drawn);
     }
 
+    void shouldLayOutAboutTheLinesInViewOnly_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        // Text comes while another tab is in front: nothing is painted.
+        QTest::newRow("hidden") << false;
+    }
+
+    void shouldLayOutAboutTheLinesInViewOnly()
+    {
+        QFETCH(bool, shown);
+        auto log = shown ? shownLog() : std::make_unique<ChatLog>();
+        QVERIFY(log);
+        log->resize(361, 391);
+        for (int i = 0; i < 8000; ++i) {
+            log->appendText(QStringLiteral("<Bob>line %1\r\n").arg(i));
+            if (i % 100 == 0)
+                QTest::qWait(20); // a frame
+        }
+        QTest::qWait(20);
+        QVERIFY2(log->laidOutLines() <= 1024, qPrintable(QString::number(log->laidOutLines())));
+    }
+
     void shouldSelectWithTheKeyboardAndCopy()
     {
         auto log = shownLog();
