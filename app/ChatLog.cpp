@@ -23,6 +23,11 @@ namespace {
 constexpr int kMargin = 4;
 // The shortest time between two drawings while text keeps coming.
 constexpr int kFrameMs = 16;
+// While the view follows the newest line, its scroll bar stands at the end
+// whatever comes; only the length of its slider changes, which nobody sees
+// line by line, and drawing the bar costs more than drawing the line. So it
+// takes its new length at most this often.
+constexpr int kScrollBarFollowMs = 250;
 // Laid-out lines kept beyond those in view, and the most kept at all: lines
 // far from the view are laid out again when they come back into it.
 constexpr int kSpareLayouts = 64;
@@ -50,6 +55,9 @@ ChatLog::ChatLog(QWidget *parent)
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &ChatLog::drawFrame);
     m_sinceFrame.start();
+    m_scrollBarTimer.setSingleShot(true);
+    connect(&m_scrollBarTimer, &QTimer::timeout, this, &ChatLog::updateScrollBar);
+    m_sinceScrollBar.start();
 }
 
 ChatLog::~ChatLog() = default;
@@ -246,7 +254,11 @@ void ChatLog::drawFrame()
     const qint64 changed = std::exchange(m_changedLine, -1);
     if (m_following)
         keepAtBottom();
-    updateScrollBar();
+    const qint64 sinceScrollBar = m_sinceScrollBar.elapsed();
+    if (!m_following || sinceScrollBar >= kScrollBarFollowMs)
+        updateScrollBar();
+    else if (!m_scrollBarTimer.isActive())
+        m_scrollBarTimer.start(int(kScrollBarFollowMs - sinceScrollBar));
 
     // When only lines at the end came and the line that changed first is
     // still in view, what is shown moves up and only the new part is drawn.
@@ -320,6 +332,8 @@ void ChatLog::updateScrollBar()
     if (m_following)
         keepAtBottom();
 
+    m_scrollBarTimer.stop();
+    m_sinceScrollBar.restart();
     m_settingScrollBar = true;
     QScrollBar *bar = verticalScrollBar();
     const int rows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())));

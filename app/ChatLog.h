@@ -148,4 +148,6 @@ private:
 
     QTimer m_frameTimer;
     QElapsedTimer m_sinceFrame;
+    QTimer m_scrollBarTimer;
+    QElapsedTimer m_sinceScrollBar;
 };
