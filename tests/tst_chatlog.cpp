@@ -43,14 +43,16 @@ private:
         return face ? face->textInterface() : nullptr;
     }
 
-    // How many pixels of a column band of the viewport differ from the background.
+    // How many pixels of a column band of the viewport (from fromX to toX,
+    // in its own coordinates) differ from the background.
     static int inkIn(ChatLog &log, int fromX, int toX)
     {
         const QImage image = log.viewport()->grab().toImage();
+        const qreal scale = image.devicePixelRatio();
         const QRgb background = image.pixel(0, 0);
         int ink = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = std::max(0, fromX); x < std::min(image.width(), toX); ++x)
+            for (int x = std::max(0, int(fromX * scale)); x < std::min(image.width(), int(toX * scale)); ++x)
                 ink += image.pixel(x, y) != background ? 1 : 0;
         return ink;
     }
