@@ -69,6 +69,10 @@ void ChatLog::appendText(const QString &text)
     const bool accessible = QAccessible::isActive();
     const qint64 lastLine = m_store.firstLineNumber() + m_store.lineCount() - 1;
     const qint64 oldEnd = m_store.shownEnd();
+    // A selection, or a caret away from the end, is drawn elsewhere: the
+    // next frame draws the whole view anew.
+    if (hasSelection() || m_caret != oldEnd)
+        m_changedLine = m_store.firstLineNumber();
     QString dropped;
     if (!text.isEmpty()) {
         m_store.append(text, accessible ? &dropped : nullptr);

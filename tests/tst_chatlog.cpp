@@ -153,6 +153,18 @@ private slots:
         const QImage drawn = log->screen()->grabWindow(log->winId()).toImage();
         QVERIFY(!moved.isNull());
         QCOMPARE(moved, drawn);
+
+        // A selection that an arrival ends leaves no trace, nor a caret
+        // that the arrival brings back to the end.
+        QTest::keyClick(log.get(), Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(log.get(), Qt::Key_Up);
+        QTest::keyClick(log.get(), Qt::Key_Up, Qt::ShiftModifier);
+        QTest::qWait(50);
+        log->appendText(QStringLiteral("<Bob>the end\r\n"));
+        QTest::qWait(50);
+        const QImage after = log->screen()->grabWindow(log->winId()).toImage();
+        log->viewport()->repaint();
+        QCOMPARE(after, log->screen()->grabWindow(log->winId()).toImage());
     }
 
     void shouldLayOutAboutTheLinesInViewOnly_data()
