@@ -27,7 +27,7 @@ constexpr int kFrameMs = 16;
 // whatever comes; only the length of its slider changes, which nobody sees
 // line by line, and drawing the bar costs more than drawing the line. So it
 // takes its new length at most this often.
-constexpr int kScrollBarFollowMs = 250;
+constexpr int kScrollBarFollowMs = 500;
 // Laid-out lines kept beyond those in view, and the most kept at all: lines
 // far from the view are laid out again when they come back into it.
 constexpr int kSpareLayouts = 64;
