@@ -42,6 +42,13 @@ public:
     // Everything appended and still kept, unchanged.
     QString text() const { return m_store.text(); }
 
+    // How the log shows text, for whatever shows a line of it elsewhere:
+    // whether a character ends a line on screen (CR, LF, the Unicode line and
+    // paragraph separators; a CR LF is one), and the character shown for one
+    // within a line (a control character as its control picture).
+    static bool endsLine(QChar c) { return LogStore::endsLine(c); }
+    static QChar shownCharacter(QChar c) { return LogStore::shownCharacter(c); }
+
     bool isReadOnly() const { return true; }
     // Lines wrap at the box's width; there is no horizontal scrolling.
     bool wrapsAtWidth() const { return true; }
@@ -91,20 +98,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-    // How the log shows text, for whatever shows a line of it elsewhere:
-    // whether a character ends a line on screen (CR, LF, the Unicode line and
-    // paragraph separators; a CR LF is one), and the character shown for one
-    // within a line (a control character as its control picture).
-    static bool endsLine(QChar c);
-    static QChar shownCharacter(QChar c);
-
-signals:
-    // After each append: the appended text as the log shows it, with '\n'
-    // at each line end and at each cut of a long line.
-    void textShown(const QString &shown);
-
 private:
-    struct Row;
     QTextLayout &layoutOf(qint64 lineNumber) const;
     qreal lineHeight(qint64 lineNumber) const;
     qreal layoutWidth() const;

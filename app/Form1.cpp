@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QWindowStateChangeEvent>
 
 #include <limits>
 

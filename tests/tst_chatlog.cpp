@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/ChatLog.h"
+#include "app/Form1.h"
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;
@@ -83,6 +84,39 @@ private slots:
         QCOMPARE(told, u"USER<Ann>one\n\u202etwo\u2401\u202c\n\n"_s);
         // Nothing shown, nothing told: the LF of a CR LF, an empty append.
         QCOMPARE(shownSpy.size(), 5);
+    }
+
+    void shouldDrawControlPicturesAsGlyphsNotBoxes_data()
+    {
+        QTest::addColumn<QString>("text");
+
+        for (char16_t c = 0; c < 0x20; ++c) {
+            if (c != u'\t' && c != u'\n' && c != u'\r')
+                QTest::addRow("U+%04X", unsigned(c)) << QString(QChar(c));
+        }
+        QTest::newRow("U+007F") << QStringLiteral(u"\u007f");
+    }
+
+    void shouldDrawControlPicturesAsGlyphsNotBoxes()
+    {
+        QFETCH(QString, text);
+        // The chat log as the window has it, with the window's font.
+        Form1 window;
+        auto render = [&](const QString &shown) {
+            ChatLog log;
+            log.setFont(window.Text5->font());
+            log.resize(window.Text5->size());
+            log.appendText(shown);
+            return log.grab().toImage();
+        };
+        // A character that no font has: what the log draws for a missing glyph.
+        const QImage missingGlyph = render(QString::fromUcs4(U"\U0010FFFD"));
+        const QImage empty = render(QString());
+        QVERIFY2(missingGlyph != empty, "the missing glyph draws nothing to compare with");
+
+        const QImage shown = render(text);
+        QVERIFY2(shown != empty, "the control picture draws nothing");
+        QVERIFY2(shown != missingGlyph, "the control picture draws as an empty box");
     }
 
     void shouldAddEachAppendAtTheEndAndPutTheCaretThere()

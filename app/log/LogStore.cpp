@@ -93,6 +93,11 @@ LogStore::LogStore()
     m_lines.push_back({0, 0, 0, 0});
 }
 
+bool LogStore::endsLine(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 QChar LogStore::shownCharacter(QChar c)
 {
     const char16_t u = c.unicode();
@@ -206,7 +211,7 @@ void LogStore::appendPiece(QStringView piece)
             // The second half of a CR LF: the line the CR began starts after it.
             ++m_lines.back().textStart;
             m_lastWasCR = false;
-        } else if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
+        } else if (endsLine(QChar(u))) {
             startLine(pieceStart + i + 1);
             m_lastWasCR = u == u'\r';
         } else {

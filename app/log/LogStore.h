@@ -64,6 +64,9 @@ public:
     // The shown text between two absolute offsets, clamped to what is kept.
     QString shownText(qint64 from, qint64 to) const;
 
+    // Whether a character ends a line on screen: CR, LF (a CR LF is one),
+    // and the Unicode line and paragraph separators.
+    static bool endsLine(QChar c);
     // The character shown in place of one that a text box would not show
     // as itself (control characters, the document's own structure marks).
     static QChar shownCharacter(QChar c);
