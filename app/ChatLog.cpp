@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
@@ -756,12 +757,24 @@ QRect ChatLog::characterRect(int offset) const
     const QTextLine row = layout.lineForTextPosition(inLine);
     if (!row.isValid())
         return QRect();
-    const qreal x = row.cursorToX(inLine);
+    // Where the character's glyphs are drawn: where text of two directions
+    // meets, the places before and after it need not be beside it.
     const int next = inLine < layout.text().size() ? layout.nextCursorPosition(inLine) : inLine;
-    qreal width = next > inLine ? std::abs(row.cursorToX(next) - x) : 1;
-    if (width <= 0)
-        width = 1;
-    const QRectF rect(kMargin + x, y + row.y(), width, row.height());
+    qreal left = row.cursorToX(inLine);
+    qreal width = 1;
+    if (next > inLine) {
+        QRectF glyphs;
+        const QList<QGlyphRun> runs = row.glyphRuns(inLine, next - inLine);
+        for (const QGlyphRun &run : runs)
+            glyphs |= run.boundingRect();
+        if (glyphs.width() > 0) {
+            left = glyphs.left();
+            width = glyphs.width();
+        } else {
+            width = std::max<qreal>(1, std::abs(row.cursorToX(next) - left));
+        }
+    }
+    const QRectF rect(kMargin + left, y + row.y(), width, row.height());
     if (rect.bottom() < 0 || rect.top() > viewport()->height())
         return QRect();
     return rect.toAlignedRect();

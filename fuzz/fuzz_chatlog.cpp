@@ -42,15 +42,55 @@ struct Reading {
     std::vector<int> lengths{0};
 };
 
+// Whether text holds right-to-left letters or direction marks.
+bool turnsText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        switch (QChar::direction(c)) {
+        case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE:
+        case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 Reading plainReading(const QStringList &appends)
 {
     Reading reading;
+    bool lineTurnsText = false; // the last line holds right-to-left letters or marks
     int textLength = 0; // characters of the text on the last line, without closing marks
     bool lastWasCR = false;
     bool lastWasHigh = false;
     for (const QString &text : appends) {
         QString open; // closers of the marks this append opened on its line, innermost first
         int ignored = 0;
+        // An append that goes on a line after another, where either turns
+        // text round, is isolated.
+        qsizetype firstEnd = 0;
+        while (firstEnd < text.size() && !isLineEnd(text[firstEnd]))
+            ++firstEnd;
+        const bool firstTurns = turnsText(QStringView(text).left(firstEnd));
+        if (firstEnd > 0 && reading.lengths.back() > 0 && (lineTurnsText || firstTurns)) {
+            reading.shown += QChar(0x2068);
+            ++reading.lengths.back();
+            open += QChar(0x2069);
+        }
+        qsizetype lastStart = text.size();
+        while (lastStart > 0 && !isLineEnd(text[lastStart - 1]))
+            --lastStart;
+        lineTurnsText = lastStart > 0 ? turnsText(QStringView(text).mid(lastStart)) : lineTurnsText || firstTurns;
         auto newLine = [&] {
             reading.shown += QLatin1Char('\n');
             reading.lengths.push_back(0);

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -6,6 +7,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 #include "app/ChatLog.h"
 #include "app/Form1.h"
@@ -56,6 +60,31 @@ private:
             for (int x = std::max(0, int(fromX * scale)); x < std::min(image.width(), int(toX * scale)); ++x)
                 ink += image.pixel(x, y) != background ? 1 : 0;
         return ink;
+    }
+
+    // What the log shows, as a screen reader reads it: one entry per line on screen.
+    static QStringList linesOnScreen(ChatLog &log)
+    {
+        QAccessibleTextInterface *shown = QAccessible::queryAccessibleInterface(&log)->textInterface();
+        QString text = shown->text(0, shown->characterCount());
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        return text.split(u'\n');
+    }
+
+    // The screen's left edges of count characters from the first of text shown.
+    static QList<int> leftEdgesOnScreen(ChatLog &log, const QString &text)
+    {
+        QAccessibleTextInterface *shown = QAccessible::queryAccessibleInterface(&log)->textInterface();
+        const int at = shown->text(0, shown->characterCount()).indexOf(text);
+        QList<int> edges;
+        for (int i = 0; at >= 0 && i < text.size(); ++i)
+            edges << shown->characterRect(at + i).left();
+        return edges;
+    }
+
+    static bool increases(const QList<int> &values)
+    {
+        return !values.isEmpty() && std::is_sorted(values.begin(), values.end(), std::less_equal<int>());
     }
 
 private slots:
@@ -341,6 +370,141 @@ private slots:
         // The peer's own text stays turned round, as it asked.
         const int peer = int(allShown(*log).indexOf(QLatin1String("abc")));
         QVERIFY(log->characterRect(peer + 1).x() > log->characterRect(peer + 2).x());
+    }
+
+    void shouldKeepEachSendersDirectionToItself_data()
+    {
+        QTest::addColumn<QString>("peersPiece");
+        QTest::newRow("right-to-left override") << QStringLiteral(u"\u202Eabc");
+        QTest::newRow("right-to-left embedding") << QStringLiteral(u"\u202Babc");
+        QTest::newRow("right-to-left isolate") << QStringLiteral(u"\u2067abc");
+        QTest::newRow("nested, one closed") << QStringLiteral(u"\u202E\u202Dab\u202Cc");
+        QTest::newRow("hebrew letters") << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd");
+    }
+
+    void shouldKeepEachSendersDirectionToItself()
+    {
+        QFETCH(QString, peersPiece);
+        ChatLog log;
+        log.resize(400, 300);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        // The peer's text has no line end; then our own line follows it.
+        const QString ours = QStringLiteral("<Guest>hello\r\n");
+        log.appendText(peersPiece);
+        log.appendText(ours);
+        QCOMPARE(log.text(), peersPiece + ours); // kept exactly as it came
+        const QList<int> edges = leftEdgesOnScreen(log, QStringLiteral("<Guest>hello"));
+        QStringList shownEdges;
+        for (int edge : edges)
+            shownEdges << QString::number(edge);
+        QVERIFY2(increases(edges), qPrintable(QStringLiteral("our line's characters at ") + shownEdges.join(u' ')));
+    }
+
+    void shouldStillTurnTheSendersOwnTextRound()
+    {
+        ChatLog log;
+        log.resize(400, 300);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        log.appendText(QStringLiteral(u"<Peer>\u202Eabc\r\n"));
+        // Within its own piece, the override does what its sender meant.
+        QVERIFY(!increases(leftEdgesOnScreen(log, QStringLiteral("abc"))));
+    }
+
+    void shouldKeepTheNewestPartOfALineLongerThanTheCap_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("letters, then a line end") << QStringLiteral("x") << QStringLiteral("\r\n");
+        QTest::newRow("letters, no line end") << QStringLiteral("y") << QString();
+        QTest::newRow("surrogate pairs, then a line end") << QString::fromUcs4(U"\U0001F600") << QStringLiteral("\n");
+    }
+
+    void shouldKeepTheNewestPartOfALineLongerThanTheCap()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, end);
+        ChatLog log;
+        log.appendText(QStringLiteral("<Peer>before\r\n"));
+        const QString line = unit.repeated(ChatLog::MaxLength / unit.size() + 1000) + end;
+        log.appendText(line);
+        const QString kept = log.text();
+        QVERIFY(kept.size() <= ChatLog::MaxLength);
+        QVERIFY(kept.size() >= ChatLog::MaxLength / 2);
+        QVERIFY(line.endsWith(kept));
+        QVERIFY(!kept.front().isLowSurrogate()); // cut at a character boundary
+        QVERIFY(linesOnScreen(log).size() > 1);
+        QVERIFY(!linesOnScreen(log).first().isEmpty());
+    }
+
+    void shouldBoundWhatAnyShapeOfStreamCosts_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("line feeds alone") << QStringLiteral("\n");
+        QTest::newRow("carriage returns alone") << QStringLiteral("\r");
+        QTest::newRow("empty lines") << QStringLiteral("\r\n");
+        QTest::newRow("one endless line") << QStringLiteral("abcdefgh");
+        QTest::newRow("short lines") << QStringLiteral("a\n");
+        QTest::newRow("chat lines") << QStringLiteral("<Peer>a line of the flood, like many\r\n");
+    }
+
+    void shouldBoundWhatAnyShapeOfStreamCosts()
+    {
+        QFETCH(QString, unit);
+        ChatLog log;
+        log.resize(400, 300);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        // Three times the cap, in arrivals as big as the socket's read buffer.
+        const QString arrival = unit.repeated(256 * 1024 / unit.size());
+        QString all;
+        for (int i = 0; all.size() < 3 * ChatLog::MaxLength; ++i) {
+            const QString numbered = QString::number(i) + arrival;
+            log.appendText(numbered);
+            all += numbered;
+        }
+        const QString kept = log.text();
+        QVERIFY(all.endsWith(kept));
+        QVERIFY(kept.size() <= ChatLog::MaxLength);
+        QVERIFY(kept.count(u'\n') + kept.count(u'\r') - kept.count(QStringLiteral("\r\n")) <= ChatLog::MaxLines);
+        // The screen is bounded the same way: lines as well as characters.
+        const QStringList shown = linesOnScreen(log);
+        QVERIFY2(shown.size() <= ChatLog::MaxLines + ChatLog::MaxLength / ChatLog::MaxShownLineLength + 1,
+                 qPrintable(QString::number(shown.size())));
+        qsizetype shownCharacters = 0;
+        for (const QString &line : shown)
+            shownCharacters += line.size();
+        QVERIFY(shownCharacters <= ChatLog::MaxLength);
+        // The newest text is what shows at the end.
+        QString lastShown;
+        for (qsizetype i = shown.size() - 1; i >= 0 && lastShown.isEmpty(); --i)
+            lastShown = shown.at(i);
+        QString arrived = all;
+        while (arrived.endsWith(u'\n') || arrived.endsWith(u'\r'))
+            arrived.chop(1);
+        QVERIFY(arrived.endsWith(lastShown));
+    }
+
+    void shouldStartLineEndsAfreshWithEachStream_data()
+    {
+        QTest::addColumn<bool>("newStream");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("same stream: CR and LF are one line end") << false << QStringList{"one", "two"};
+        QTest::newRow("next stream: its LF is a line end of its own") << true << QStringList{"one", "", "two"};
+    }
+
+    void shouldStartLineEndsAfreshWithEachStream()
+    {
+        QFETCH(bool, newStream);
+        QFETCH(QStringList, lines);
+        ChatLog log;
+        log.appendText(QStringLiteral("one\r"));
+        if (newStream)
+            log.startStream();
+        log.appendText(QStringLiteral("\ntwo"));
+        QCOMPARE(log.text(), QStringLiteral("one\r\ntwo"));
+        QCOMPARE(linesOnScreen(log), lines);
     }
 
     void shouldGiveScreenReadersItsTextCaretAndPlaces()

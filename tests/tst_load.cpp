@@ -276,7 +276,7 @@ private slots:
         const QString kept = window->Text5->text();
         QVERIFY(kept.size() <= ChatLog::MaxLength);
         QVERIFY(kept.count(QLatin1Char(unit.back())) <= ChatLog::MaxLines + 1);
-        QVERIFY(window->Text5->document()->blockCount() <= ChatLog::MaxLines + 1);
+        QVERIFY(window->Text5->lineCount() <= ChatLog::MaxLines + 1);
 
         // And the window answers afterwards.
         typeInto(window->Text6, u"still here"_s);

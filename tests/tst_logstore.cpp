@@ -103,21 +103,29 @@ private slots:
         QTest::addColumn<QStringList>("lines");
 
         QTest::newRow("an override left open")
-            << QStringList{u"\u202etxt"_s, u"<Guest>hi\r\n"_s} << QStringList{u"\u202etxt\u202c<Guest>hi"_s, ""};
-        QTest::newRow("an isolate left open")
-            << QStringList{u"\u2067abc"_s, u"<Guest>hi"_s} << QStringList{u"\u2067abc\u2069<Guest>hi"_s};
+            << QStringList{u"\u202etxt"_s, u"<Guest>hi\r\n"_s} << QStringList{u"\u202etxt\u202c\u2068<Guest>hi"_s, ""};
+        QTest::newRow("an isolate left open") << QStringList{u"\u2067abc"_s, u"<Guest>hi"_s}
+                                              << QStringList{u"\u2067abc\u2069\u2068<Guest>hi\u2069"_s};
         QTest::newRow("nested, closed innermost first")
-            << QStringList{u"\u2066a\u202bb"_s, u"c"_s} << QStringList{u"\u2066a\u202bb\u202c\u2069c"_s};
+            << QStringList{u"\u2066a\u202bb"_s, u"c"_s} << QStringList{u"\u2066a\u202bb\u202c\u2069\u2068c\u2069"_s};
         QTest::newRow("an isolate's close closes what is inside it")
-            << QStringList{u"\u2066a\u202bb\u2069c"_s, u"d"_s} << QStringList{u"\u2066a\u202bb\u2069cd"_s};
+            << QStringList{u"\u2066a\u202bb\u2069c"_s, u"d"_s} << QStringList{u"\u2066a\u202bb\u2069c\u2068d\u2069"_s};
         QTest::newRow("closed by the sender itself")
-            << QStringList{u"\u202ex\u202c"_s, u"y"_s} << QStringList{u"\u202ex\u202cy"_s};
+            << QStringList{u"\u202ex\u202c"_s, u"y"_s} << QStringList{u"\u202ex\u202c\u2068y\u2069"_s};
         QTest::newRow("a stray close closes nothing")
-            << QStringList{u"\u202cx\u2069"_s, u"y"_s} << QStringList{u"\u202cx\u2069y"_s};
+            << QStringList{u"\u202cx\u2069"_s, u"y"_s} << QStringList{u"\u202cx\u2069\u2068y\u2069"_s};
         QTest::newRow("a line end closes everything")
             << QStringList{u"\u202ex\r\ny"_s, u"z"_s} << QStringList{u"\u202ex"_s, u"yz"_s};
-        QTest::newRow("each append on its own")
-            << QStringList{u"\u202ea"_s, u"\u202db"_s, u"c"_s} << QStringList{u"\u202ea\u202c\u202db\u202cc"_s};
+        QTest::newRow("each append on its own") << QStringList{u"\u202ea"_s, u"\u202db"_s, u"c"_s}
+                                                << QStringList{u"\u202ea\u202c\u2068\u202db\u202c\u2069\u2068c\u2069"_s};
+        QTest::newRow("right-to-left letters, then ours")
+            << QStringList{u"\u05e9\u05dc"_s, u"<G>hi\r\n"_s} << QStringList{u"\u05e9\u05dc\u2068<G>hi"_s, ""};
+        QTest::newRow("ours, then right-to-left letters")
+            << QStringList{u"USER"_s, u"\u05e9\u05dc\r\n"_s} << QStringList{u"USER\u2068\u05e9\u05dc"_s, ""};
+        QTest::newRow("nothing that turns text round: no marks")
+            << QStringList{u"USER"_s, u"<G>hi"_s, u"\r\n"_s} << QStringList{u"USER<G>hi"_s, ""};
+        QTest::newRow("a line end first isolates nothing")
+            << QStringList{u"\u05e9"_s, u"\r\nx"_s} << QStringList{u"\u05e9"_s, u"x"_s};
     }
 
     void shouldKeepEachAppendsDirectionMarksToItself()
@@ -144,7 +152,7 @@ private slots:
         store.append(u"y"_s);
         const QString line = store.shownLine(0);
         QCOMPARE(line.count(QChar(0x202C)), 125);
-        QVERIFY(line.endsWith(u"\u202cy"_s));
+        QVERIFY(line.endsWith(u"\u202c\u2068y\u2069"_s));
     }
 
     void shouldStartLineEndsAfreshWithANewStream()

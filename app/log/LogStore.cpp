@@ -29,8 +29,31 @@ bool opensDirection(char16_t u)
     return (u >= 0x202A && u <= 0x202E && u != kPopDirectionalFormatting) || (u >= 0x2066 && u <= 0x2068);
 }
 constexpr char16_t kPopDirectionalIsolate = 0x2069;
+constexpr char16_t kFirstStrongIsolate = 0x2068;
 // Deeper nesting has no effect in the bidirectional algorithm.
 constexpr int kMaxDirectionDepth = 125;
+
+// Whether text holds anything that can turn round the text beside it:
+// right-to-left letters, direction marks.
+bool affectsDirection(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x0590)
+            continue;
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        switch (QChar::direction(c)) {
+        case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE:
+        case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
+        case QChar::DirPDI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 // Characters that need a look of their own while lines are split: line ends,
 // the halves of surrogate pairs and direction marks. Everything else only
@@ -114,12 +137,37 @@ void LogStore::append(QStringView text, QString *droppedShown)
 {
     m_openMarks.clear();
     m_ignoredOpeners = 0;
+    isolateIfSharingALine(text);
     for (qsizetype at = 0; at < text.size(); at += kPieceLength) {
         appendPiece(text.mid(at, std::min(kPieceLength, text.size() - at)));
         if (m_text.size() > MaxLength || lineCount() > MaxLines)
             dropOldest(droppedShown);
     }
     closeOpenMarks();
+}
+
+void LogStore::isolateIfSharingALine(QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    qsizetype firstEnd = 0;
+    while (firstEnd < text.size() && !endsLine(text[firstEnd]))
+        ++firstEnd;
+    const bool firstLineAffects = affectsDirection(text.left(firstEnd));
+    Line &line = m_lines.back();
+    if (firstEnd > 0 && line.shownLength > 0 && (m_lineAffectsDirection || firstLineAffects)) {
+        m_closers.push_back({line.shownStart + line.shownLength, QString(QChar(kFirstStrongIsolate))});
+        ++line.shownLength;
+        m_openMarks += QChar(kPopDirectionalIsolate);
+    }
+    // What the line that this text leaves open holds, for the next append.
+    qsizetype lastStart = text.size();
+    while (lastStart > 0 && !endsLine(text[lastStart - 1]))
+        --lastStart;
+    if (lastStart > 0)
+        m_lineAffectsDirection = affectsDirection(text.mid(lastStart));
+    else
+        m_lineAffectsDirection = m_lineAffectsDirection || firstLineAffects;
 }
 
 void LogStore::noteDirectionMark(char16_t u)

@@ -13,10 +13,12 @@
 // make one line end), a line with no break is cut into pieces of at most
 // MaxShownLineLength characters (never between the halves of a surrogate
 // pair), and characters a text box would not show as themselves show as
-// their visible symbols. Each append keeps its direction marks to itself on
+// their visible symbols. Each append keeps its direction to itself on
 // screen: an embedding, override or isolate that it leaves open on its last
-// line is closed right after it (the closing marks are shown, not kept in
-// the text), so that one sender's marks never turn round the other's text.
+// line is closed right after it, and an append that goes on a line after
+// another, where either holds right-to-left text or direction marks, is
+// shown in an isolate of its own. So one sender's text never turns round the
+// other's beside it. These marks are shown, not kept in the text.
 // A line on screen is no copy of the text: it is a place in it, so the store
 // costs little more than the text itself.
 //
@@ -85,6 +87,7 @@ private:
     };
 
     void appendPiece(QStringView piece);
+    void isolateIfSharingALine(QStringView text);
     void noteDirectionMark(char16_t u);
     void closeOpenMarks();
     void appendShownLine(QString &shown, qsizetype index, qsizetype begin, qsizetype end) const;
@@ -100,6 +103,7 @@ private:
     Ring<Line> m_lines;
     Ring<Closers> m_closers;  // in order of their places, rare
     QString m_openMarks;      // what the current append opened on its last line, as closers, innermost last
+    bool m_lineAffectsDirection = false; // the last line holds right-to-left text or direction marks
     int m_ignoredOpeners = 0; // marks opened past the deepest nesting, which count for nothing
     qint64 m_droppedLines = 0;
     bool m_lastWasCR = false;           // a CR ended the last line: an LF next is its pair
