@@ -383,24 +383,63 @@ void LogStore::appendShownLine(QString &shown, qsizetype index, qsizetype begin,
     appendText(QStringView(whole).mid(begin, end - begin));
 }
 
+// Puts the shown character in place of each one not shown as itself; most
+// text has none, and is passed over eight characters at a time.
+static void showInPlace(QChar *chars, qsizetype size)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i del = _mm_set1_epi16(0x7F);
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        // Compared as signed: U+8000 and above count as below a space.
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, del))) == 0)
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k) {
+            if (!isShownAsItself(chars[k].unicode()))
+                chars[k] = LogStore::shownCharacter(chars[k]);
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        if (!isShownAsItself(chars[i].unicode()))
+            chars[i] = LogStore::shownCharacter(chars[i]);
+    }
+}
+
 QString LogStore::shownText(qint64 from, qint64 to) const
 {
     from = std::clamp(from, shownBase(), shownEnd());
     to = std::clamp(to, from, shownEnd());
-    QString shown;
-    shown.reserve(qsizetype(to - from));
+    // Written in place: its length is known, and most lines are a copy of
+    // their text.
+    QString shown(qsizetype(to - from), Qt::Uninitialized);
+    QChar *out = shown.data();
     for (qsizetype index = lineAt(from); index < lineCount(); ++index) {
         const Line &line = m_lines[size_t(index)];
         if (line.shownStart >= to)
             break;
         const qsizetype begin = qsizetype(std::max<qint64>(0, from - line.shownStart));
         const qsizetype end = qsizetype(std::min<qint64>(line.shownLength, to - line.shownStart));
-        if (end > begin)
-            appendShownLine(shown, index, begin, end);
+        if (end > begin) {
+            if (line.shownLength == line.length) {
+                const QChar *text = m_text.constData() + (line.textStart - m_textBase) + begin;
+                std::memcpy(out, text, size_t(end - begin) * sizeof(QChar));
+                showInPlace(out, end - begin);
+                out += end - begin;
+            } else {
+                QString part;
+                appendShownLine(part, index, begin, end);
+                std::memcpy(out, part.constData(), size_t(part.size()) * sizeof(QChar));
+                out += part.size();
+            }
+        }
         // Each line but the last is followed by its "\n".
         const qint64 lineEnd = line.shownStart + line.shownLength;
         if (index + 1 < lineCount() && lineEnd >= from && lineEnd < to)
-            shown += QLatin1Char('\n');
+            *out++ = QLatin1Char('\n');
     }
+    Q_ASSERT(out == shown.constData() + shown.size());
     return shown;
 }
