@@ -120,6 +120,12 @@ private slots:
                                                 << QStringList{u"\u202ea\u202c\u2068\u202db\u202c\u2069\u2068c\u2069"_s};
         QTest::newRow("right-to-left letters, then ours")
             << QStringList{u"\u05e9\u05dc"_s, u"<G>hi\r\n"_s} << QStringList{u"\u05e9\u05dc\u2068<G>hi"_s, ""};
+        QTest::newRow("right-to-left letters after a long run of others")
+            << QStringList{u"abcdefghijklmnopqrstuvwxyz \u05e9"_s, u"<G>hi"_s}
+            << QStringList{u"abcdefghijklmnopqrstuvwxyz \u05e9\u2068<G>hi\u2069"_s};
+        QTest::newRow("an Arabic presentation form after a long run of others")
+            << QStringList{u"abcdefghijklmnopqrstuvwxyz \ufb50"_s, u"<G>hi"_s}
+            << QStringList{u"abcdefghijklmnopqrstuvwxyz \ufb50\u2068<G>hi\u2069"_s};
         QTest::newRow("ours, then right-to-left letters")
             << QStringList{u"USER"_s, u"\u05e9\u05dc\r\n"_s} << QStringList{u"USER\u2068\u05e9\u05dc"_s, ""};
         QTest::newRow("nothing that turns text round: no marks")

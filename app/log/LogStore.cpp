@@ -37,7 +37,19 @@ constexpr int kMaxDirectionDepth = 125;
 // right-to-left letters, direction marks.
 bool affectsDirection(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Below U+0590 nothing does; most text is passed over eight at a time.
+    const __m128i highestPlain = _mm_set1_epi16(0x058F);
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 8 <= text.size()) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.utf16() + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, highestPlain), zero)) != 0xFFFF)
+            break;
+        i += 8;
+    }
+#endif
+    for (; i < text.size(); ++i) {
         if (text[i].unicode() < 0x0590)
             continue;
         char32_t c = text[i].unicode();
@@ -116,11 +128,6 @@ LogStore::LogStore()
     m_lines.push_back({0, 0, 0, 0});
 }
 
-bool LogStore::endsLine(QChar c)
-{
-    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
-
 QChar LogStore::shownCharacter(QChar c)
 {
     const char16_t u = c.unicode();
@@ -150,8 +157,9 @@ void LogStore::isolateIfSharingALine(QStringView text)
 {
     if (text.isEmpty())
         return;
+    const char16_t *chars = text.utf16();
     qsizetype firstEnd = 0;
-    while (firstEnd < text.size() && !endsLine(text[firstEnd]))
+    while ((firstEnd = nextStructural(chars, firstEnd, text.size())) < text.size() && !endsLine(text[firstEnd]))
         ++firstEnd;
     const bool firstLineAffects = affectsDirection(text.left(firstEnd));
     Line &line = m_lines.back();
@@ -161,13 +169,14 @@ void LogStore::isolateIfSharingALine(QStringView text)
         m_openMarks += QChar(kPopDirectionalIsolate);
     }
     // What the line that this text leaves open holds, for the next append.
-    qsizetype lastStart = text.size();
-    while (lastStart > 0 && !endsLine(text[lastStart - 1]))
-        --lastStart;
-    if (lastStart > 0)
-        m_lineAffectsDirection = affectsDirection(text.mid(lastStart));
-    else
+    if (firstEnd == text.size()) {
         m_lineAffectsDirection = m_lineAffectsDirection || firstLineAffects;
+        return;
+    }
+    qsizetype lastStart = text.size();
+    while (!endsLine(text[lastStart - 1]))
+        --lastStart;
+    m_lineAffectsDirection = affectsDirection(text.mid(lastStart));
 }
 
 void LogStore::noteDirectionMark(char16_t u)

@@ -68,7 +68,10 @@ public:
 
     // Whether a character ends a line on screen: CR, LF (a CR LF is one),
     // and the Unicode line and paragraph separators.
-    static bool endsLine(QChar c);
+    static bool endsLine(QChar c)
+    {
+        return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    }
     // The character shown in place of one that a text box would not show
     // as itself (control characters, the document's own structure marks).
     static QChar shownCharacter(QChar c);
