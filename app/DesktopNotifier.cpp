@@ -13,7 +13,7 @@
 
 #include "app/ChatLog.h"
 
-// The freedesktop notification service, as its specification names it.
+// The freedesktop notification service, by the names it is known by on the bus.
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
