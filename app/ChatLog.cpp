@@ -98,15 +98,20 @@ void ChatLog::appendText(const QString &text)
     scheduleFrame();
 
     const qint64 from = std::max(oldEnd, base);
-    if (m_store.shownEnd() > from && isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)))
-        emit textShown(m_store.shownText(from, m_store.shownEnd()));
+    const bool told = isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown));
+    // What this append shows, made once for all who are told of it.
+    const QString shown = m_store.shownEnd() > from && (told || accessible)
+                              ? m_store.shownText(from, m_store.shownEnd())
+                              : QString();
+    if (told && !shown.isEmpty())
+        emit textShown(shown);
     if (accessible) {
         if (!dropped.isEmpty()) {
             QAccessibleTextRemoveEvent removed(this, 0, dropped);
             QAccessible::updateAccessibility(&removed);
         }
-        if (m_store.shownEnd() > from) {
-            QAccessibleTextInsertEvent inserted(this, int(from - base), m_store.shownText(from, m_store.shownEnd()));
+        if (!shown.isEmpty()) {
+            QAccessibleTextInsertEvent inserted(this, int(from - base), shown);
             QAccessible::updateAccessibility(&inserted);
         }
         notifyCaret();

@@ -21,6 +21,10 @@ QString listeningText(const QString &portText)
 QString connectingText() { return ConnectionControl::tr("Connecting"); }
 QString connectedText() { return ConnectionControl::tr("Connected"); }
 QString closedText() { return ConnectionControl::tr("Connection Closed"); }
+QString connectedWithText(const SocketComponent &socket)
+{
+    return ConnectionControl::tr("Connected with %1 port %2").arg(socket.peerAddress()).arg(socket.peerPort());
+}
 QString stillDeliveringText()
 {
     return ConnectionControl::tr("The text sent before the close is still being delivered.");
@@ -105,8 +109,7 @@ void ConnectionControl::onImage3Click()
 void ConnectionControl::onWinsock1Connect()
 {
     showStatus(connectedText());
-    tellStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
-                          .arg(m_form->Winsock1->peerPort()));
+    tellStatusDetail(connectedWithText(*m_form->Winsock1));
     // A greeting that cannot go out means the connection is already gone,
     // and its close follows as an event of its own.
     (void)m_form->Winsock1->SendData(ChatStream::Greeting);
@@ -118,8 +121,7 @@ void ConnectionControl::onWinsock1ConnectionRequest(int requestId)
     // The request comes straight from its event, so it is still there to take.
     (void)m_form->Winsock1->Accept(requestId);
     // The status line keeps its listening text; its tool tip names the client.
-    tellStatusDetail(tr("Connected with %1 port %2").arg(m_form->Winsock1->peerAddress())
-                          .arg(m_form->Winsock1->peerPort()));
+    tellStatusDetail(connectedWithText(*m_form->Winsock1));
 }
 
 void ConnectionControl::onWinsock1Close()
@@ -168,8 +170,11 @@ void ConnectionControl::tellUndelivered(qint64 bytes)
     // Not said here: its line in the log is.
     showStatusDetail(notice);
     // On a line of its own in the log, after whatever came last.
-    const QString log = m_form->Text5->text();
-    const bool atLineStart = log.isEmpty() || log.endsWith(u'\n') || log.endsWith(u'\r');
+    const bool atLineStart = [this] {
+        // Let go of the log's text before appending, so that it is not copied.
+        const QString log = m_form->Text5->text();
+        return log.isEmpty() || log.endsWith(u'\n') || log.endsWith(u'\r');
+    }();
     m_form->Text5->appendText((atLineStart ? QString() : QStringLiteral("\r\n")) + notice + QStringLiteral("\r\n"));
 }
 
