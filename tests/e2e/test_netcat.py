@@ -11,6 +11,14 @@ class NetcatTest(DesktopTestCase):
         self.port = free_tcp_port()
         self.window = self.open_window()
 
+    def connect_to_netcat(self, screen_name=None):
+        """The window connects to a listening netcat, which gets the greeting."""
+        peer = self.netcat_listening(self.port)
+        self.connect(self.window, self.port, screen_name=screen_name)
+        self.window.wait_for_status("Connected")
+        peer.wait_for(b"USER")
+        return peer
+
     def test_program_as_server_with_netcat_as_client(self):
         w = self.window
         self.listen(w, self.port, screen_name="Sam")
@@ -38,10 +46,7 @@ class NetcatTest(DesktopTestCase):
 
     def test_program_as_client_with_netcat_listening(self):
         w = self.window
-        peer = self.netcat_listening(self.port)
-        self.connect(w, self.port, screen_name="Cleo")
-        w.wait_for_status("Connected")
-        peer.wait_for(b"USER")
+        peer = self.connect_to_netcat("Cleo")
 
         w.select_tab(CHAT_TAB)
         self.say(w, "hello")
@@ -65,10 +70,7 @@ class NetcatTest(DesktopTestCase):
 
     def test_double_click_on_the_send_picture_sends_one_line(self):
         w = self.window
-        peer = self.netcat_listening(self.port)
-        self.connect(w, self.port, screen_name="Cleo")
-        w.wait_for_status("Connected")
-        peer.wait_for(b"USER")
+        peer = self.connect_to_netcat("Cleo")
         w.select_tab(CHAT_TAB)
         w.click("Text6")
         w.type_into("Text6", "only once")
@@ -84,10 +86,7 @@ class NetcatTest(DesktopTestCase):
 
     def test_netcat_that_ends_shows_as_the_peer_closing(self):
         w = self.window
-        peer = self.netcat_listening(self.port)
-        self.connect(w, self.port)
-        w.wait_for_status("Connected")
-        peer.wait_for(b"USER")
+        peer = self.connect_to_netcat()
         peer.stop()
         w.wait_for_status("Connection Closed")
         self.assertNotIn("enabled", w.states("Text3"))
