@@ -18,7 +18,7 @@ EntryLine::EntryLine(QWidget *parent)
 
 bool EntryLine::fits(qsizetype insertion) const
 {
-    return text().size() - selectedText().size() + insertion <= MaxLength;
+    return text().size() - selectionLength() + insertion <= MaxLength;
 }
 
 void EntryLine::pasteIfItFits(QClipboard::Mode mode)
