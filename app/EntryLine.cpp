@@ -1,102 +1,945 @@
 #include "app/EntryLine.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleHints>
+#include <QStyleOptionFrame>
+#include <QTextCharFormat>
+
+#include <functional>
+
+#include "app/EntryLineAccessible.h"
+#include "app/log/LogStore.h"
+
+namespace {
+
+// The room a line edit leaves between its frame and its text.
+constexpr int kHorizontalMargin = 2;
+constexpr int kVerticalMargin = 1;
+
+// The slice laid out reaches this far on either side of the caret, and is
+// laid out anew when the caret comes within kSliceMargin of an edge that is
+// not an end of the text. A box shows some fifty characters; a few thousand
+// cost a millisecond or two to lay out.
+constexpr qsizetype kSliceReach = 2048;
+constexpr qsizetype kSliceMargin = 512;
+
+// Whether the text reads from the right is decided by its first letters.
+constexpr qsizetype kDirectionScan = 4096;
+
+// How much text around the caret an input method sees.
+constexpr qsizetype kInputMethodReach = 1024;
+
+// While the mouse selects beyond an edge, the view moves on this often.
+constexpr int kDragScrollMs = 50;
+
+// Typed text that the box takes, as a line edit takes it: printable
+// characters and format characters, not the control codes that Ctrl with a
+// letter gives (Ctrl with Alt is AltGr on some keyboards and types).
+bool isTypedText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse
+        || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+void sendAccessibilityEvent(QAccessibleEvent *event)
+{
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(event);
+}
+
+} // namespace
 
 EntryLine::EntryLine(QWidget *parent)
-    : QLineEdit(parent)
+    : QWidget(parent)
 {
-    // The last guard only: every way in checks first, so nothing is cut here.
-    setMaxLength(MaxLength);
+    EntryLineAccessible::install();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
+    setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    setBackgroundRole(QPalette::Base);
+    m_layout.setCacheEnabled(true);
 }
 
-bool EntryLine::fits(qsizetype insertion) const
-{
-    return text().size() - selectionLength() + insertion <= MaxLength;
-}
+EntryLine::~EntryLine() = default;
 
-void EntryLine::pasteIfItFits(QClipboard::Mode mode)
+// ---- The text and its caret, from the program ----
+
+void EntryLine::setText(const QString &text)
 {
-    const QString clip = QGuiApplication::clipboard()->text(mode);
-    if (!fits(clip.size())) {
+    if (text.size() > MaxLength) {
         emit textRefused();
         return;
     }
-    if (mode == QClipboard::Clipboard)
+    m_leftPosition = 0;
+    m_leftOffset = 0;
+    afterEdit(m_text.setText(text));
+}
+
+void EntryLine::setCursorPosition(int position) { moveCaret(position, false); }
+
+void EntryLine::setSelection(int start, int length)
+{
+    const qsizetype oldCursor = m_text.cursor();
+    const qsizetype oldStart = m_text.selectionStart();
+    const qsizetype oldEnd = m_text.selectionEnd();
+    const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
+    m_text.select(from, std::clamp<qsizetype>(from + length, 0, m_text.size()));
+    afterCaretMove(oldCursor, oldStart, oldEnd);
+}
+
+void EntryLine::selectAll() { setSelection(0, int(m_text.size())); }
+
+void EntryLine::deselect() { moveCaret(m_text.cursor(), false); }
+
+bool EntryLine::fits(qsizetype removed, qsizetype inserted) const
+{
+    return m_text.size() - removed + inserted <= MaxLength;
+}
+
+bool EntryLine::insert(const QString &text)
+{
+    return replace(int(m_text.selectionStart()), int(m_text.selectionEnd()), text);
+}
+
+bool EntryLine::replace(int from, int to, const QString &text)
+{
+    const qsizetype start = std::clamp<qsizetype>(from, 0, m_text.size());
+    const qsizetype end = std::clamp<qsizetype>(to, start, m_text.size());
+    if (!fits(end - start, text.size())) {
+        emit textRefused();
+        return false;
+    }
+    afterEdit(m_text.replace(start, end, text));
+    return true;
+}
+
+void EntryLine::undo()
+{
+    if (m_text.canUndo())
+        afterEdit(m_text.undo());
+}
+
+void EntryLine::redo()
+{
+    if (m_text.canRedo())
+        afterEdit(m_text.redo());
+}
+
+void EntryLine::copy() const
+{
+    if (hasSelectedText())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void EntryLine::cut()
+{
+    if (!hasSelectedText())
+        return;
+    copy();
+    afterEdit(m_text.replaceSelection(QString()));
+}
+
+void EntryLine::paste() { pasteIfItFits(QClipboard::Clipboard); }
+
+bool EntryLine::pasteIfItFits(QClipboard::Mode mode)
+{
+    const QString clip = QGuiApplication::clipboard()->text(mode);
+    if (clip.isEmpty())
+        return false;
+    return insert(clip);
+}
+
+void EntryLine::shareSelection() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (hasSelectedText() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+// ---- What every change tells ----
+
+void EntryLine::afterEdit(const EntryText::Change &change)
+{
+    const bool textChanged = change.removed != change.inserted;
+    // Text taken out or put in before the left edge moves the edge with it.
+    if (change.position < m_leftPosition) {
+        const qsizetype removedEnd = change.position + change.removed.size();
+        m_leftPosition = m_leftPosition >= removedEnd ? m_leftPosition - change.removed.size() + change.inserted.size()
+                                                      : change.position;
+    }
+    if (textChanged) {
+        if (!change.removed.isEmpty() && !change.inserted.isEmpty()) {
+            QAccessibleTextUpdateEvent event(this, int(change.position), change.removed, change.inserted);
+            sendAccessibilityEvent(&event);
+        } else if (!change.removed.isEmpty()) {
+            QAccessibleTextRemoveEvent event(this, int(change.position), change.removed);
+            sendAccessibilityEvent(&event);
+        } else {
+            QAccessibleTextInsertEvent event(this, int(change.position), change.inserted);
+            sendAccessibilityEvent(&event);
+        }
+    }
+    if (change.oldCursor != m_text.cursor() || textChanged) {
+        QAccessibleTextCursorEvent event(this, cursorPosition());
+        sendAccessibilityEvent(&event);
+    }
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    restartBlinking();
+    update();
+    if (textChanged)
+        emit this->textChanged(text());
+    if (change.oldCursor != m_text.cursor())
+        emit cursorPositionChanged(int(change.oldCursor), cursorPosition());
+    if (change.hadSelection || hasSelectedText())
+        emit selectionChanged();
+}
+
+void EntryLine::moveCaret(qsizetype position, bool keepAnchor)
+{
+    const qsizetype oldCursor = m_text.cursor();
+    const qsizetype oldStart = m_text.selectionStart();
+    const qsizetype oldEnd = m_text.selectionEnd();
+    m_text.setCursor(position, keepAnchor);
+    afterCaretMove(oldCursor, oldStart, oldEnd);
+}
+
+void EntryLine::afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd)
+{
+    const bool selectionMoved = oldStart != m_text.selectionStart() || oldEnd != m_text.selectionEnd();
+    if (selectionMoved) {
+        QAccessibleTextSelectionEvent event(this, int(m_text.selectionStart()), int(m_text.selectionEnd()));
+        event.setCursorPosition(cursorPosition());
+        sendAccessibilityEvent(&event);
+    } else if (oldCursor != m_text.cursor()) {
+        QAccessibleTextCursorEvent event(this, cursorPosition());
+        sendAccessibilityEvent(&event);
+    }
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    restartBlinking();
+    update();
+    if (oldCursor != m_text.cursor())
+        emit cursorPositionChanged(int(oldCursor), cursorPosition());
+    if (selectionMoved)
+        emit selectionChanged();
+}
+
+// ---- Keys ----
+
+bool EntryLine::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isEditingKey(key)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool EntryLine::isEditingKey(const QKeyEvent *event) const
+{
+    static const QKeySequence::StandardKey editingKeys[] = {
+        QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Redo, QKeySequence::Undo,
+        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfBlock, QKeySequence::MoveToEndOfBlock,
+        QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument, QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectStartOfBlock, QKeySequence::SelectEndOfBlock, QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument, QKeySequence::SelectAll, QKeySequence::Deselect,
+        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+    };
+    for (QKeySequence::StandardKey key : editingKeys) {
+        if (event->matches(key))
+            return true;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier || modifiers == Qt::KeypadModifier) {
+        if (event->key() < Qt::Key_Escape)
+            return true;
+        switch (event->key()) {
+        case Qt::Key_Delete:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Backspace:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+bool EntryLine::runEditingKey(const QKeyEvent *event)
+{
+    const qsizetype cursor = m_text.cursor();
+    const qsizetype size = m_text.size();
+    const bool selection = m_text.hasSelection();
+    // Deletes the selection if there is one, else [from, to).
+    const auto erase = [this, selection](qsizetype from, qsizetype to, EntryText::Kind kind) {
+        if (selection)
+            afterEdit(m_text.replaceSelection(QString()));
+        else if (from != to)
+            afterEdit(m_text.replace(from, to, QString(), kind));
+    };
+    using Key = QKeySequence::StandardKey;
+    if (event->matches(Key::MoveToNextChar))
+        moveCaret(selection ? m_text.selectionEnd() : m_text.nextCharacter(cursor), false);
+    else if (event->matches(Key::MoveToPreviousChar))
+        moveCaret(selection ? m_text.selectionStart() : m_text.previousCharacter(cursor), false);
+    else if (event->matches(Key::SelectNextChar))
+        moveCaret(m_text.nextCharacter(cursor), true);
+    else if (event->matches(Key::SelectPreviousChar))
+        moveCaret(m_text.previousCharacter(cursor), true);
+    else if (event->matches(Key::MoveToNextWord))
+        moveCaret(m_text.nextWordStart(cursor), false);
+    else if (event->matches(Key::MoveToPreviousWord))
+        moveCaret(m_text.previousWordStart(cursor), false);
+    else if (event->matches(Key::SelectNextWord))
+        moveCaret(m_text.nextWordStart(cursor), true);
+    else if (event->matches(Key::SelectPreviousWord))
+        moveCaret(m_text.previousWordStart(cursor), true);
+    else if (event->matches(Key::MoveToStartOfLine) || event->matches(Key::MoveToStartOfBlock)
+             || event->matches(Key::MoveToStartOfDocument))
+        moveCaret(0, false);
+    else if (event->matches(Key::MoveToEndOfLine) || event->matches(Key::MoveToEndOfBlock)
+             || event->matches(Key::MoveToEndOfDocument))
+        moveCaret(size, false);
+    else if (event->matches(Key::SelectStartOfLine) || event->matches(Key::SelectStartOfBlock)
+             || event->matches(Key::SelectStartOfDocument))
+        moveCaret(0, true);
+    else if (event->matches(Key::SelectEndOfLine) || event->matches(Key::SelectEndOfBlock)
+             || event->matches(Key::SelectEndOfDocument))
+        moveCaret(size, true);
+    else if (event->matches(Key::SelectAll))
+        selectAll();
+    else if (event->matches(Key::Deselect))
+        deselect();
+    else if (event->matches(Key::Copy))
+        copy();
+    else if (event->matches(Key::Cut))
+        cut();
+    else if (event->matches(Key::Paste))
         paste();
-    else
-        insert(clip);
+    else if (event->matches(Key::Undo))
+        undo();
+    else if (event->matches(Key::Redo))
+        redo();
+    else if (event->matches(Key::DeleteStartOfWord))
+        erase(m_text.previousWordStart(cursor), cursor, EntryText::Kind::Other);
+    else if (event->matches(Key::DeleteEndOfWord))
+        erase(cursor, m_text.nextWordEnd(cursor), EntryText::Kind::Other);
+    else if (event->matches(Key::DeleteEndOfLine))
+        erase(cursor, size, EntryText::Kind::Other);
+    else if (event->matches(Key::Delete))
+        erase(cursor, m_text.nextCharacter(cursor), EntryText::Kind::DeletingForward);
+    else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        // One code point back, as Backspace takes the last mark off a letter
+        // and the last letter of a word typed in parts; a surrogate pair whole.
+        qsizetype from = cursor - 1;
+        if (from > 0 && m_text.text().at(from).isLowSurrogate() && m_text.text().at(from - 1).isHighSurrogate())
+            --from;
+        erase(std::max<qsizetype>(0, from), cursor, EntryText::Kind::DeletingBack);
+    } else
+        return false;
+    return true;
+}
+
+void EntryLine::typeText(const QString &typed)
+{
+    if (!fits(m_text.selectionEnd() - m_text.selectionStart(), typed.size())) {
+        emit textRefused();
+        return;
+    }
+    afterEdit(m_text.replaceSelection(typed, EntryText::Kind::Typing));
 }
 
 void EntryLine::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (typed.size() == 1)
         emit keyPress(typed.at(0).unicode());
-    else if (typed.isEmpty() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
+    else if (typed.isEmpty() && enter)
         emit keyPress(13);
-    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
-        pasteIfItFits(QClipboard::Clipboard);
+    if (runEditingKey(event)) {
         event->accept();
         return;
     }
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !fits(typed.size())) {
-        emit textRefused();
+    if (!enter && isTypedText(event)) {
+        typeText(typed);
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    // Enter, Escape, Tab, Up and the rest go on to the window.
+    event->ignore();
 }
 
-void EntryLine::mouseReleaseEvent(QMouseEvent *event)
+// ---- Input methods ----
+
+qsizetype EntryLine::inputMethodWindowStart() const
 {
-    // The middle button pastes the selection where the system has one.
-    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
-        && !isReadOnly() && !fits(QGuiApplication::clipboard()->text(QClipboard::Selection).size())) {
-        emit textRefused();
-        event->accept();
-        return;
-    }
-    QLineEdit::mouseReleaseEvent(event);
+    return m_text.onCharacterStart(m_text.cursor() - kInputMethodReach);
 }
 
-void EntryLine::dropEvent(QDropEvent *event)
+qsizetype EntryLine::inputMethodWindowEnd() const
 {
-    if (event->mimeData()->hasText() && !fits(event->mimeData()->text().size())) {
-        emit textRefused();
-        event->ignore();
-        return;
-    }
-    QLineEdit::dropEvent(event);
+    const qsizetype end = std::min(m_text.size(), m_text.cursor() + kInputMethodReach);
+    return end < m_text.size() && m_text.text().at(end).isLowSurrogate() ? end + 1 : end;
 }
 
 void EntryLine::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!fits(event->commitString().size())) {
-        emit textRefused();
+    const qsizetype windowStart = inputMethodWindowStart();
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        qsizetype from = m_text.selectionStart();
+        qsizetype to = m_text.selectionEnd();
+        if (event->replacementStart() != 0 || event->replacementLength() != 0) {
+            from = std::clamp<qsizetype>(m_text.cursor() + event->replacementStart(), 0, m_text.size());
+            to = std::clamp<qsizetype>(from + event->replacementLength(), from, m_text.size());
+        }
+        if (!fits(to - from, commit.size())) {
+            m_preedit.clear();
+            m_preeditAttributes.clear();
+            m_sliceValid = false;
+            update();
+            emit textRefused();
+            event->accept();
+            return;
+        }
+        afterEdit(m_text.replace(from, to, commit, EntryText::Kind::Typing));
+    }
+    m_preedit = event->preeditString();
+    m_preeditAttributes.clear();
+    m_preeditCursor = int(m_preedit.size());
+    m_preeditCursorShown = true;
+    const auto attributes = event->attributes();
+    for (const QInputMethodEvent::Attribute &attribute : attributes) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = attribute.start;
+            m_preeditCursorShown = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            m_preeditAttributes.append(attribute);
+        } else if (attribute.type == QInputMethodEvent::Selection && m_preedit.isEmpty()) {
+            // Positions in the text the input method was given.
+            setSelection(int(windowStart + attribute.start), attribute.length);
+        }
+    }
+    m_sliceValid = false;
+    update();
+    event->accept();
+}
+
+QVariant EntryLine::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const qsizetype windowStart = inputMethodWindowStart();
+    const qsizetype windowEnd = inputMethodWindowEnd();
+    const qsizetype cursor = m_text.cursor();
+    switch (query) {
+    case Qt::ImEnabled:
+        return isEnabled();
+    case Qt::ImCursorRectangle:
+        return QRect(textRect().left() + caretX(), textTop(), 1, fontMetrics().height());
+    case Qt::ImAnchorRectangle: {
+        const QRect at = characterRect(int(m_text.anchor()));
+        return at.isEmpty() ? inputMethodQuery(Qt::ImCursorRectangle) : QVariant(QRect(at.topLeft(), QSize(1, at.height())));
+    }
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(cursor - windowStart);
+    case Qt::ImAnchorPosition:
+        return int(std::clamp(m_text.anchor(), windowStart, windowEnd) - windowStart);
+    case Qt::ImSurroundingText:
+        return m_text.text().mid(windowStart, windowEnd - windowStart);
+    case Qt::ImCurrentSelection: {
+        const qsizetype from = std::clamp(m_text.selectionStart(), windowStart, windowEnd);
+        const qsizetype to = std::clamp(m_text.selectionEnd(), windowStart, windowEnd);
+        return m_text.text().mid(from, to - from);
+    }
+    case Qt::ImTextBeforeCursor:
+        return m_text.text().mid(windowStart, cursor - windowStart);
+    case Qt::ImTextAfterCursor:
+        return m_text.text().mid(cursor, windowEnd - cursor);
+    case Qt::ImMaximumTextLength:
+        return MaxLength;
+    case Qt::ImAbsolutePosition:
+        return int(cursor);
+    case Qt::ImReadOnly:
+        return false;
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+// ---- The mouse, the menu, drops ----
+
+void EntryLine::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (m_tripleClick.isActive() && (at - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        m_tripleClick.stop();
+        selectAll();
+        m_selecting = false;
         event->accept();
         return;
     }
-    QLineEdit::inputMethodEvent(event);
+    m_text.closeUndoStep();
+    moveCaret(positionAt(at), event->modifiers() & Qt::ShiftModifier);
+    m_selecting = true;
+    m_lastMouse = at;
+    event->accept();
+}
+
+void EntryLine::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_selecting || !(event->buttons() & Qt::LeftButton))
+        return;
+    m_lastMouse = event->position().toPoint();
+    moveCaret(positionAt(m_lastMouse), true);
+    const QRect area = textRect();
+    if (m_lastMouse.x() < area.left() || m_lastMouse.x() > area.right())
+        m_dragScroll.start(kDragScrollMs, this);
+    else
+        m_dragScroll.stop();
+}
+
+void EntryLine::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_selecting = false;
+        m_dragScroll.stop();
+        shareSelection();
+    } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        // The middle button puts the system's selection where it is pressed.
+        const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
+        if (!selection.isEmpty()) {
+            if (fits(0, selection.size()))
+                moveCaret(positionAt(event->position().toPoint()), false);
+            insert(selection);
+        }
+    } else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void EntryLine::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    qsizetype start = 0;
+    qsizetype end = 0;
+    m_text.wordAround(positionAt(event->position().toPoint()), &start, &end);
+    setSelection(int(start), int(end - start));
+    m_selecting = false;
+    m_tripleClickAt = event->position().toPoint();
+    m_tripleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+    event->accept();
+}
+
+QMenu *EntryLine::createContextMenu()
+{
+    // The texts a line edit's menu has, so the toolkit's translations apply.
+    auto *menu = new QMenu(this);
+    const auto add = [this, menu](const char *name, const char *text, QKeySequence::StandardKey key, bool enabled,
+                                  const std::function<void()> &run) {
+        QString caption = QCoreApplication::translate("QLineEdit", text);
+        const QKeySequence shortcut(key);
+        if (!shortcut.isEmpty())
+            caption += u'\t' + shortcut.toString(QKeySequence::NativeText);
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, run);
+    };
+    const bool selection = hasSelectedText();
+    const bool clipboardHasText = !QGuiApplication::clipboard()->text().isEmpty();
+    add("edit-undo", "&Undo", QKeySequence::Undo, isUndoAvailable(), [this] { undo(); });
+    add("edit-redo", "&Redo", QKeySequence::Redo, isRedoAvailable(), [this] { redo(); });
+    menu->addSeparator();
+    add("edit-cut", "Cu&t", QKeySequence::Cut, selection, [this] { cut(); });
+    add("edit-copy", "&Copy", QKeySequence::Copy, selection, [this] { copy(); });
+    add("edit-paste", "&Paste", QKeySequence::Paste, clipboardHasText, [this] { paste(); });
+    add("edit-delete", "Delete", QKeySequence::UnknownKey, selection,
+        [this] { afterEdit(m_text.replaceSelection(QString())); });
+    menu->addSeparator();
+    add("select-all", "Select All", QKeySequence::SelectAll,
+        !m_text.text().isEmpty() && selectionLength() != m_text.size(), [this] { selectAll(); });
+    return menu;
 }
 
 void EntryLine::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createStandardContextMenu();
-    if (!menu)
-        return;
-    // The menu's Paste goes the same checked way as the paste key.
-    const auto actions = menu->actions();
-    for (QAction *action : actions) {
-        if (disconnect(action, &QAction::triggered, this, &QLineEdit::paste))
-            connect(action, &QAction::triggered, this, [this] { pasteIfItFits(QClipboard::Clipboard); });
-    }
+    QMenu *menu = createContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void EntryLine::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void EntryLine::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    m_dropPosition = positionAt(event->position().toPoint());
+    event->acceptProposedAction();
+    update();
+}
+
+void EntryLine::dragLeaveEvent(QDragLeaveEvent *)
+{
+    m_dropPosition = -1;
+    update();
+}
+
+void EntryLine::dropEvent(QDropEvent *event)
+{
+    const int at = positionAt(event->position().toPoint());
+    m_dropPosition = -1;
+    update();
+    if (!event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    const QString dropped = event->mimeData()->text();
+    if (!fits(0, dropped.size())) {
+        emit textRefused();
+        event->ignore();
+        return;
+    }
+    moveCaret(at, false);
+    insert(dropped);
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
+}
+
+// ---- Focus, the caret's blinking ----
+
+void EntryLine::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        && !hasSelectedText())
+        selectAll();
+    restartBlinking();
+    update();
+}
+
+void EntryLine::focusOutEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        deselect();
+    m_blink.stop();
+    m_caretShown = false;
+    m_text.closeUndoStep();
+    update();
+}
+
+void EntryLine::restartBlinking()
+{
+    m_caretShown = true;
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime > 0)
+        m_blink.start(flashTime / 2, this);
+    else
+        m_blink.stop();
+}
+
+void EntryLine::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_blink.timerId()) {
+        m_caretShown = !m_caretShown;
+        update();
+    } else if (event->timerId() == m_dragScroll.timerId()) {
+        // On past the edge the mouse is beyond, one character a time.
+        const bool towardsEnd = (m_lastMouse.x() > textRect().right()) != m_rightToLeft;
+        const qsizetype cursor = m_text.cursor();
+        moveCaret(towardsEnd ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor), true);
+    } else if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+    } else {
+        QWidget::timerEvent(event);
+    }
+}
+
+void EntryLine::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+        m_sliceValid = false;
+        updateGeometry();
+        update();
+        break;
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void EntryLine::resizeEvent(QResizeEvent *) { update(); }
+
+// ---- The slice around the caret, laid out ----
+
+void EntryLine::initFrameOption(QStyleOptionFrame *option) const
+{
+    option->initFrom(this);
+    option->rect = rect();
+    option->lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, option, this);
+    option->midLineWidth = 0;
+    option->state |= QStyle::State_Sunken;
+    option->features = QStyleOptionFrame::None;
+}
+
+QRect EntryLine::textRect() const
+{
+    QStyleOptionFrame option;
+    initFrameOption(&option);
+    return style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+        .adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
+}
+
+int EntryLine::textTop() const
+{
+    const QRect area = textRect();
+    return area.y() + (area.height() - fontMetrics().height() + 1) / 2;
+}
+
+int EntryLine::toSlice(qsizetype position) const
+{
+    const qsizetype inSlice = std::clamp(position, m_sliceStart, m_sliceEnd) - m_sliceStart;
+    const bool afterPreedit = !m_preedit.isEmpty() && position > m_text.cursor();
+    return int(inSlice + (afterPreedit ? m_preedit.size() : 0));
+}
+
+qsizetype EntryLine::fromSlice(int slicePosition) const
+{
+    qsizetype position = slicePosition;
+    if (!m_preedit.isEmpty()) {
+        const qsizetype preeditStart = m_text.cursor() - m_sliceStart;
+        if (position > preeditStart + m_preedit.size())
+            position -= m_preedit.size();
+        else if (position > preeditStart)
+            position = preeditStart;
+    }
+    return m_text.onCharacterStart(m_sliceStart + position);
+}
+
+void EntryLine::buildSlice() const
+{
+    const QString &text = m_text.text();
+    const qsizetype cursor = m_text.cursor();
+    m_sliceStart = m_text.onCharacterStart(cursor - kSliceReach);
+    m_sliceEnd = std::min(text.size(), cursor + kSliceReach);
+    if (m_sliceEnd < text.size() && text.at(m_sliceEnd).isLowSurrogate())
+        ++m_sliceEnd;
+    // Shown as the chat log shows it: a control character as its picture.
+    QString shown = text.mid(m_sliceStart, m_sliceEnd - m_sliceStart);
+    for (QChar &c : shown)
+        c = LogStore::shownCharacter(c);
+    m_rightToLeft = QStringView(text).left(kDirectionScan).isRightToLeft();
+
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    option.setTextDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    m_layout.clearLayout();
+    m_layout.setFont(font());
+    m_layout.setTextOption(option);
+    m_layout.setText(shown);
+    QList<QTextLayout::FormatRange> preeditFormats;
+    if (!m_preedit.isEmpty()) {
+        const int preeditStart = int(cursor - m_sliceStart);
+        m_layout.setPreeditArea(preeditStart, m_preedit);
+        for (const QInputMethodEvent::Attribute &attribute : m_preeditAttributes) {
+            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
+            if (format.isValid())
+                preeditFormats.append({preeditStart + attribute.start, attribute.length, format});
+        }
+    } else {
+        m_layout.setPreeditArea(-1, QString());
+    }
+    m_layout.setFormats(preeditFormats);
+    m_layout.beginLayout();
+    m_layout.createLine();
+    m_layout.endLayout();
+    m_sliceValid = true;
+    m_slicedGeneration = m_text.generation();
+}
+
+void EntryLine::ensureLayout() const
+{
+    const qsizetype cursor = m_text.cursor();
+    const bool nearStart = m_sliceStart > 0 && cursor < m_sliceStart + kSliceMargin;
+    const bool nearEnd = m_sliceEnd < m_text.size() && cursor > m_sliceEnd - kSliceMargin;
+    const bool outside = cursor < m_sliceStart || cursor > m_sliceEnd;
+    if (!m_sliceValid || m_slicedGeneration != m_text.generation() || nearStart || nearEnd || outside) {
+        buildSlice();
+        // The text at the left edge stays where it was, unless the caret is
+        // out of view: then the rule below brings it back.
+        const qsizetype left = std::clamp(m_leftPosition, m_sliceStart, m_sliceEnd);
+        m_scroll = m_layout.lineAt(0).cursorToX(toSlice(left)) - m_leftOffset;
+    }
+    // As a line edit scrolls: as little as keeps the caret in view, and no
+    // room left empty beyond an end of the text.
+    const QTextLine line = m_layout.lineAt(0);
+    const qreal width = textRect().width();
+    const qreal used = line.naturalTextWidth();
+    const qreal caret = line.cursorToX(toSlice(cursor) + m_preeditCursor * !m_preedit.isEmpty());
+    const bool wholeText = m_sliceStart == 0 && m_sliceEnd == m_text.size();
+    if (wholeText && used <= width) {
+        m_scroll = m_rightToLeft ? used - width : 0;
+    } else {
+        if (caret - m_scroll >= width)
+            m_scroll = caret - width + 1;
+        else if (caret < m_scroll)
+            m_scroll = caret;
+        const bool leftIsAnEnd = m_rightToLeft ? m_sliceEnd == m_text.size() : m_sliceStart == 0;
+        const bool rightIsAnEnd = m_rightToLeft ? m_sliceStart == 0 : m_sliceEnd == m_text.size();
+        if (rightIsAnEnd && used - m_scroll < width)
+            m_scroll = used - width + 1;
+        if (leftIsAnEnd && m_scroll < 0)
+            m_scroll = 0;
+    }
+    int leftInSlice = line.xToCursor(m_scroll, QTextLine::CursorBetweenCharacters);
+    m_leftPosition = fromSlice(leftInSlice);
+    m_leftOffset = line.cursorToX(toSlice(m_leftPosition)) - m_scroll;
+}
+
+int EntryLine::caretX() const
+{
+    ensureLayout();
+    const int position = toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
+    return qRound(m_layout.lineAt(0).cursorToX(position) - m_scroll);
+}
+
+qreal EntryLine::toLineX(int boxX) const { return boxX - textRect().left() + m_scroll; }
+
+int EntryLine::positionAt(const QPoint &point) const
+{
+    ensureLayout();
+    return int(fromSlice(m_layout.lineAt(0).xToCursor(toLineX(point.x()), QTextLine::CursorBetweenCharacters)));
+}
+
+QRect EntryLine::characterRect(int position) const
+{
+    ensureLayout();
+    if (position < m_sliceStart || position >= m_sliceEnd)
+        return QRect();
+    const QTextLine line = m_layout.lineAt(0);
+    const qreal from = line.cursorToX(toSlice(position));
+    const qreal to = line.cursorToX(toSlice(m_text.nextCharacter(position)));
+    const QRect area = textRect();
+    const int left = area.left() + qRound(std::min(from, to) - m_scroll);
+    const QRect shown(left, textTop(), std::max(1, qRound(std::abs(to - from))), fontMetrics().height());
+    return shown.intersects(area) ? shown : QRect();
+}
+
+// ---- Drawing ----
+
+void EntryLine::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    initFrameOption(&option);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
+
+    ensureLayout();
+    const QRect area = textRect();
+    painter.setClipRect(area);
+    const QPointF origin(area.left() - m_scroll, textTop());
+    QList<QTextLayout::FormatRange> selections;
+    if (hasSelectedText()) {
+        const int from = toSlice(m_text.selectionStart());
+        const int to = toSlice(m_text.selectionEnd());
+        if (to > from) {
+            QTextLayout::FormatRange selected;
+            selected.start = from;
+            selected.length = to - from;
+            const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+            selected.format.setBackground(palette().brush(group, QPalette::Highlight));
+            selected.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+            selections.append(selected);
+        }
+    }
+    painter.setPen(palette().color(QPalette::Text));
+    m_layout.draw(&painter, origin, selections, area);
+    const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    if (hasFocus() && m_caretShown && (m_preedit.isEmpty() || m_preeditCursorShown))
+        m_layout.drawCursor(&painter, origin, toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor),
+                            caretWidth);
+    if (m_dropPosition >= m_sliceStart && m_dropPosition <= m_sliceEnd)
+        m_layout.drawCursor(&painter, origin, toSlice(m_dropPosition), caretWidth);
+}
+
+// ---- Size ----
+
+QSize EntryLine::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    const int height = std::max(metrics.height(), 14) + 2 * kVerticalMargin;
+    const int width = metrics.horizontalAdvance(u'x') * 17 + 2 * kHorizontalMargin;
+    QStyleOptionFrame option;
+    initFrameOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
+}
+
+QSize EntryLine::minimumSizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    const int height = metrics.height() + 2 * kVerticalMargin;
+    const int width = metrics.maxWidth() + 2 * kHorizontalMargin;
+    QStyleOptionFrame option;
+    initFrameOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
 }

@@ -1,37 +1,180 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QClipboard>
-#include <QLineEdit>
+#include <QInputMethodEvent>
+#include <QPoint>
+#include <QTextLayout>
+#include <QWidget>
 
-// A one-line box that tells of every typed character before it takes it.
+#include "app/EntryText.h"
+
+class QMenu;
+class QStyleOptionFrame;
+
+// The one-line box where the user types a chat line. It tells of every
+// typed character before it takes it (keyPress).
 //
 // It holds at most MaxLength characters. Text that would make it longer, be
-// it typed, pasted, dropped or given by an input method, is refused whole and
-// told by textRefused: never cut short without a word.
-class EntryLine : public QLineEdit
+// it typed, pasted, dropped, set or given by an input method or a screen
+// reader, is refused whole and told by textRefused: never cut short without a
+// word.
+//
+// However long its text, a key costs what the few thousand characters around
+// the caret cost: only a slice of the text around the caret is laid out and
+// drawn, and the view scrolls over that slice (a one-line box lays out its
+// whole text at every change, which takes a third of a second at a million
+// characters).
+class EntryLine : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
 
 public:
     static constexpr int MaxLength = 1024 * 1024;
 
     explicit EntryLine(QWidget *parent = nullptr);
+    ~EntryLine() override;
+
+    QString text() const { return m_text.text(); }
+    // Puts text in place of all (the caret at its end, the undo steps gone),
+    // unless it is longer than MaxLength: then nothing changes and
+    // textRefused is told. No keyPress.
+    void setText(const QString &text);
+    void clear() { setText(QString()); }
+
+    int cursorPosition() const { return int(m_text.cursor()); }
+    void setCursorPosition(int position);
+    bool hasSelectedText() const { return m_text.hasSelection(); }
+    QString selectedText() const { return m_text.selectedText(); }
+    // -1 without a selection, as a line edit does.
+    int selectionStart() const { return hasSelectedText() ? int(m_text.selectionStart()) : -1; }
+    int selectionLength() const { return int(m_text.selectionEnd() - m_text.selectionStart()); }
+    // Selects length characters from start; the caret ends at start + length
+    // (a negative length selects backwards).
+    void setSelection(int start, int length);
+    void selectAll();
+    void deselect();
+
+    // Puts text in place of the selection, or at the caret, if the result
+    // fits in MaxLength (else textRefused); returns whether it was taken.
+    bool insert(const QString &text);
+    // Replaces the characters [from, to) by text, if the result fits.
+    bool replace(int from, int to, const QString &text);
+
+    bool isUndoAvailable() const { return m_text.canUndo(); }
+    bool isRedoAvailable() const { return m_text.canRedo(); }
+    void undo();
+    void redo();
+    void cut();
+    void copy() const;
+    void paste();
+
+    // Where a character is drawn, in the box's coordinates; an empty rectangle
+    // when it is out of view.
+    QRect characterRect(int position) const;
+    // The caret position nearest a point in the box's coordinates.
+    int positionAt(const QPoint &point) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 signals:
+    // Told after every change of the text, by the user or the program.
+    void textChanged(const QString &text);
     // The typed character's code: 13 for Enter.
     void keyPress(int characterCode);
     // Text that would have made the line longer than MaxLength was refused.
     void textRefused();
+    void cursorPositionChanged(int oldPosition, int newPosition);
+    void selectionChanged();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Whether insertion, put in place of the selection, keeps the line within MaxLength.
-    bool fits(qsizetype insertion) const;
-    void pasteIfItFits(QClipboard::Mode mode);
+    // Whether an edit's key or shortcut is this box's own, so that the
+    // window's shortcuts leave it to the box.
+    bool isEditingKey(const QKeyEvent *event) const;
+    // Runs the editing key; false when the key is none of them.
+    bool runEditingKey(const QKeyEvent *event);
+    void typeText(const QString &typed);
+    bool fits(qsizetype removed, qsizetype inserted) const;
+    bool pasteIfItFits(QClipboard::Mode mode);
+    QMenu *createContextMenu();
+
+    // The change of text, caret and selection that an edit made, told to the
+    // screen, the accessibility tree, the input method and the signals.
+    void afterEdit(const EntryText::Change &change);
+    void afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd);
+    void moveCaret(qsizetype position, bool keepAnchor);
+    void shareSelection() const;
+
+    void initFrameOption(QStyleOptionFrame *option) const;
+    // The rectangle the text is drawn in, inside the frame and margins.
+    QRect textRect() const;
+    int textTop() const;
+    // The part of the text an input method is given around the caret.
+    qsizetype inputMethodWindowStart() const;
+    qsizetype inputMethodWindowEnd() const;
+    // Lays out the slice around the caret again if the text or the caret
+    // moved out of it, and scrolls so that the caret shows.
+    void ensureLayout() const;
+    void buildSlice() const;
+    // Text position to the position in the laid out slice, and back.
+    int toSlice(qsizetype position) const;
+    qsizetype fromSlice(int slicePosition) const;
+    // The x of a point in the box to the x in the slice's line.
+    qreal toLineX(int boxX) const;
+    int caretX() const;
+    void restartBlinking();
+
+    EntryText m_text;
+
+    // The laid out slice of the text: [m_sliceStart, m_sliceEnd), with the
+    // input method's text at the caret. Mutable: it is a cache of what paints.
+    mutable QTextLayout m_layout;
+    mutable qsizetype m_sliceStart = 0;
+    mutable qsizetype m_sliceEnd = 0;
+    mutable bool m_sliceValid = false;
+    mutable bool m_rightToLeft = false;
+    mutable quint64 m_slicedGeneration = 0;
+    // The line's x at the text rectangle's left edge.
+    mutable qreal m_scroll = 0;
+    // The text position at the left edge and how far left of the edge it
+    // starts: what keeps the view still when the slice is laid out anew.
+    mutable qsizetype m_leftPosition = 0;
+    mutable qreal m_leftOffset = 0;
+
+    QString m_preedit;
+    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
+    int m_preeditCursor = 0;
+    bool m_preeditCursorShown = true;
+
+    bool m_caretShown = true;
+    QBasicTimer m_blink;
+    QBasicTimer m_dragScroll;
+    QBasicTimer m_tripleClick;
+    QPoint m_tripleClickAt;
+    QPoint m_lastMouse;
+    bool m_selecting = false;
+    int m_dropPosition = -1;
 };

@@ -212,10 +212,9 @@ void Form1::buildChatPanel()
     Text7->setPalette(red);
     Text7->setVisible(false);
 
-    Text6 = static_cast<EntryLine *>(makeTextBox(new EntryLine(Frame4), "Text6", QString(), tr("Entry line"),
-                                                 twips(120, 4968, 4335, 276)));
-    // Its own bound, which it tells of, in place of the boxes' none.
-    Text6->setMaxLength(EntryLine::MaxLength);
+    // Bounded by its own rule, which it tells of, in place of the boxes' none.
+    Text6 = place(new EntryLine(Frame4), "Text6", twips(120, 4968, 4335, 276));
+    Text6->setAccessibleName(tr("Entry line"));
     setPlainToolTip(Text6, tr("Enter textt to send to chat"));
 
     Text5 = place(new ChatLog(Frame4), "Text5", twips(120, 240, 4335, 4692));

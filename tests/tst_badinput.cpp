@@ -30,11 +30,11 @@ enum Outcome {
 
 // Replaces a box's text by pasting, as a user brings in text that no key
 // types: line breaks, NUL, long runs.
-void pasteInto(QLineEdit *box, const QString &text)
+void pasteInto(QWidget *box, const QString &text)
 {
     QApplication::clipboard()->setText(text);
     box->setFocus();
-    box->selectAll();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 

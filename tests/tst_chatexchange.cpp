@@ -223,7 +223,7 @@ private slots:
         RawPeer peer;
         QVERIFY(linkAndTakeGreeting(*window, Server, peer));
         typeLine(*window, u"once"_s);
-        QSignalSpy edits(window->Text6, &QLineEdit::textChanged);
+        QSignalSpy edits(window->Text6, &EntryLine::textChanged);
 
         // Through the window, as the window system delivers a double click.
         QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,

@@ -45,6 +45,8 @@ QString captionOf(QWidget *control)
         return button->text();
     if (auto *box = qobject_cast<QLineEdit *>(control))
         return box->text();
+    if (auto *entry = qobject_cast<EntryLine *>(control))
+        return entry->text();
     if (auto *log = qobject_cast<ChatLog *>(control))
         return log->text();
     return QString();

@@ -51,10 +51,10 @@ void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }
 
-void typeInto(QLineEdit *box, const QString &text)
+void typeInto(QWidget *box, const QString &text)
 {
     box->setFocus();
-    box->selectAll();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Delete);
     for (QChar c : text) {
         if (c.unicode() < 0x80)

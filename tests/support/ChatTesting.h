@@ -43,7 +43,7 @@ std::unique_ptr<Form1> openWindow();
 void click(QWidget *widget);
 
 // Replaces a box's text as the user types it.
-void typeInto(QLineEdit *box, const QString &text);
+void typeInto(QWidget *box, const QString &text);
 
 // Waits for the window's next message box; nullptr if none showed up.
 QMessageBox *waitForMessageBox(Form1 &window, int timeoutMs = 10000);

@@ -1,0 +1,214 @@
+#include "app/EntryLineAccessible.h"
+
+#include "app/EntryLine.h"
+#include "app/EntryText.h"
+
+namespace {
+
+QAccessibleInterface *entryLineFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("EntryLine") && object && object->isWidgetType())
+        return new EntryLineAccessible(static_cast<EntryLine *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+EntryLineAccessible::EntryLineAccessible(EntryLine *line)
+    : QAccessibleWidget(line, QAccessible::EditableText)
+{
+}
+
+void EntryLineAccessible::install()
+{
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installFactory(entryLineFactory);
+        installed = true;
+    }
+}
+
+EntryLine *EntryLineAccessible::line() const { return static_cast<EntryLine *>(widget()); }
+
+void *EntryLineAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    if (type == QAccessible::EditableTextInterface)
+        return static_cast<QAccessibleEditableTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State EntryLineAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.selectableText = true;
+    state.multiLine = false;
+    return state;
+}
+
+QString EntryLineAccessible::text(QAccessible::Text type) const
+{
+    if (type == QAccessible::Value)
+        return line()->text();
+    return QAccessibleWidget::text(type);
+}
+
+void EntryLineAccessible::setText(QAccessible::Text type, const QString &text)
+{
+    if (type == QAccessible::Value)
+        line()->replace(0, characterCount(), text);
+    else
+        QAccessibleWidget::setText(type, text);
+}
+
+void EntryLineAccessible::selection(int selectionIndex, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex == 0 && line()->hasSelectedText()) {
+        *startOffset = line()->selectionStart();
+        *endOffset = *startOffset + line()->selectionLength();
+    }
+}
+
+int EntryLineAccessible::selectionCount() const { return line()->hasSelectedText() ? 1 : 0; }
+
+void EntryLineAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+
+void EntryLineAccessible::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        line()->deselect();
+}
+
+void EntryLineAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0)
+        line()->setSelection(startOffset, endOffset - startOffset);
+}
+
+int EntryLineAccessible::cursorPosition() const { return line()->cursorPosition(); }
+
+void EntryLineAccessible::setCursorPosition(int position) { line()->setCursorPosition(position); }
+
+QString EntryLineAccessible::text(int startOffset, int endOffset) const
+{
+    const int length = characterCount();
+    const int from = std::clamp(startOffset, 0, length);
+    const int to = endOffset < 0 ? length : std::clamp(endOffset, from, length);
+    return line()->text().mid(from, to - from);
+}
+
+int EntryLineAccessible::characterCount() const { return int(line()->text().size()); }
+
+void EntryLineAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
+{
+    const int length = characterCount();
+    offset = std::clamp(offset, 0, length);
+    switch (type) {
+    case QAccessible::CharBoundary: {
+        // Looked for the way the caret moves, in a window around offset.
+        EntryText around;
+        const int from = std::max(0, offset - 64);
+        around.setText(line()->text().mid(from, std::min(length, offset + 64) - from));
+        const qsizetype next = around.nextCharacter(offset - from);
+        *start = from + int(around.previousCharacter(next));
+        *end = from + int(next);
+        break;
+    }
+    case QAccessible::WordBoundary: {
+        EntryText around;
+        const int from = std::max(0, offset - 256);
+        around.setText(line()->text().mid(from, std::min(length, offset + 256) - from));
+        qsizetype wordStart = 0;
+        qsizetype wordEnd = 0;
+        around.wordAround(offset - from, &wordStart, &wordEnd);
+        *start = from + int(wordStart);
+        *end = from + int(wordEnd);
+        break;
+    }
+    default:
+        // One line: a sentence, a paragraph or a line is all of it.
+        *start = 0;
+        *end = length;
+        break;
+    }
+}
+
+QString EntryLineAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
+                                          int *endOffset) const
+{
+    pieceAt(offset, boundaryType, startOffset, endOffset);
+    return text(*startOffset, *endOffset);
+}
+
+QString EntryLineAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                              int *startOffset, int *endOffset) const
+{
+    int start = 0;
+    int end = 0;
+    pieceAt(offset, boundaryType, &start, &end);
+    if (start == 0) {
+        *startOffset = *endOffset = 0;
+        return QString();
+    }
+    pieceAt(start - 1, boundaryType, startOffset, endOffset);
+    return text(*startOffset, *endOffset);
+}
+
+QString EntryLineAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int *startOffset, int *endOffset) const
+{
+    int start = 0;
+    int end = 0;
+    pieceAt(offset, boundaryType, &start, &end);
+    if (end >= characterCount()) {
+        *startOffset = *endOffset = characterCount();
+        return QString();
+    }
+    pieceAt(end, boundaryType, startOffset, endOffset);
+    return text(*startOffset, *endOffset);
+}
+
+QRect EntryLineAccessible::characterRect(int offset) const
+{
+    const QRect rect = line()->characterRect(offset);
+    if (rect.isNull())
+        return QRect();
+    return QRect(line()->mapToGlobal(rect.topLeft()), rect.size());
+}
+
+int EntryLineAccessible::offsetAtPoint(const QPoint &point) const
+{
+    const QPoint at = line()->mapFromGlobal(point);
+    if (!line()->rect().contains(at))
+        return -1;
+    return line()->positionAt(at);
+}
+
+void EntryLineAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    // The view follows the caret: taken to the end and then to the start,
+    // it shows as much of the text as fits, from its start.
+    line()->setCursorPosition(endIndex);
+    line()->setCursorPosition(startIndex);
+}
+
+QString EntryLineAccessible::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    // One look for the whole text.
+    Q_UNUSED(offset);
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return QString();
+}
+
+void EntryLineAccessible::deleteText(int startOffset, int endOffset) { line()->replace(startOffset, endOffset, QString()); }
+
+void EntryLineAccessible::insertText(int offset, const QString &text) { line()->replace(offset, offset, text); }
+
+void EntryLineAccessible::replaceText(int startOffset, int endOffset, const QString &text)
+{
+    line()->replace(startOffset, endOffset, text);
+}

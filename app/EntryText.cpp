@@ -1,0 +1,275 @@
+#include "app/EntryText.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// How far around a position a boundary is looked for. A character as the
+// user sees it is rarely more than a few code units; a word that runs on past
+// the window simply stops at its edge, so a move always gets somewhere.
+constexpr qsizetype kCharacterWindow = 64;
+constexpr qsizetype kWordWindow = 256;
+
+bool isBlank(QChar c) { return c.isSpace(); }
+
+} // namespace
+
+qsizetype EntryText::onCharacterStart(qsizetype position) const
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    if (position > 0 && position < m_text.size() && m_text.at(position).isLowSurrogate()
+        && m_text.at(position - 1).isHighSurrogate())
+        --position;
+    return position;
+}
+
+EntryText::Change EntryText::setText(const QString &text)
+{
+    Change change = apply(0, m_text.size(), text);
+    m_undo.clear();
+    m_redo.clear();
+    m_undoCharacters = 0;
+    m_openStep = false;
+    return change;
+}
+
+void EntryText::setCursor(qsizetype position, bool keepAnchor)
+{
+    m_cursor = onCharacterStart(position);
+    if (!keepAnchor)
+        m_anchor = m_cursor;
+    m_openStep = false;
+}
+
+void EntryText::select(qsizetype anchor, qsizetype cursor)
+{
+    m_anchor = onCharacterStart(anchor);
+    m_cursor = onCharacterStart(cursor);
+    m_openStep = false;
+}
+
+EntryText::Change EntryText::apply(qsizetype from, qsizetype to, const QString &text)
+{
+    from = onCharacterStart(from);
+    to = std::max(from, onCharacterStart(to));
+    Change change;
+    change.position = from;
+    change.removed = m_text.mid(from, to - from);
+    change.inserted = text;
+    change.oldCursor = m_cursor;
+    change.hadSelection = hasSelection();
+    m_text.replace(from, to - from, text);
+    m_cursor = m_anchor = from + text.size();
+    ++m_generation;
+    return change;
+}
+
+EntryText::Change EntryText::replace(qsizetype from, qsizetype to, const QString &text, Kind kind)
+{
+    const qsizetype cursorBefore = m_cursor;
+    const qsizetype anchorBefore = m_anchor;
+    Change change = apply(from, to, text);
+    if (change.removed.isEmpty() && change.inserted.isEmpty())
+        return change;
+    m_redo.clear();
+    record({change.position, change.removed, change.inserted, cursorBefore, anchorBefore, kind});
+    return change;
+}
+
+EntryText::Change EntryText::replaceSelection(const QString &text, Kind kind)
+{
+    return replace(selectionStart(), selectionEnd(), text, kind);
+}
+
+void EntryText::record(Step step)
+{
+    // Typing or deleting in a row adds to the step it began.
+    if (m_openStep && step.kind != Kind::Other && !m_undo.empty() && m_undo.back().kind == step.kind) {
+        Step &last = m_undo.back();
+        const bool typedOn = step.kind == Kind::Typing && step.removed.isEmpty() && last.removed.isEmpty()
+            && step.position == last.position + last.inserted.size();
+        const bool deletedBack = step.kind == Kind::DeletingBack && step.inserted.isEmpty()
+            && step.position + step.removed.size() == last.position;
+        const bool deletedForward = step.kind == Kind::DeletingForward && step.inserted.isEmpty()
+            && step.position == last.position;
+        if (typedOn || deletedBack || deletedForward) {
+            m_undoCharacters += step.removed.size() + step.inserted.size();
+            if (typedOn) {
+                last.inserted += step.inserted;
+            } else if (deletedBack) {
+                last.removed.prepend(step.removed);
+                last.position = step.position;
+            } else {
+                last.removed += step.removed;
+            }
+            dropOldestSteps();
+            return;
+        }
+    }
+    m_undoCharacters += step.removed.size() + step.inserted.size();
+    m_openStep = step.kind != Kind::Other;
+    m_undo.push_back(std::move(step));
+    dropOldestSteps();
+}
+
+void EntryText::dropOldestSteps()
+{
+    // The newest step stays, whatever its size, so the last edit can always be undone.
+    while (m_undoCharacters > MaxUndoCharacters && m_undo.size() > 1) {
+        m_undoCharacters -= m_undo.front().removed.size() + m_undo.front().inserted.size();
+        m_undo.pop_front();
+    }
+}
+
+EntryText::Change EntryText::undo()
+{
+    if (m_undo.empty())
+        return {m_cursor, QString(), QString(), m_cursor, hasSelection()};
+    Step step = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_undoCharacters -= step.removed.size() + step.inserted.size();
+    Change change = apply(step.position, step.position + step.inserted.size(), step.removed);
+    m_cursor = step.cursorBefore;
+    m_anchor = step.anchorBefore;
+    m_openStep = false;
+    m_redo.push_back(std::move(step));
+    return change;
+}
+
+EntryText::Change EntryText::redo()
+{
+    if (m_redo.empty())
+        return {m_cursor, QString(), QString(), m_cursor, hasSelection()};
+    Step step = std::move(m_redo.back());
+    m_redo.pop_back();
+    Change change = apply(step.position, step.position + step.removed.size(), step.inserted);
+    m_openStep = false;
+    m_undoCharacters += step.removed.size() + step.inserted.size();
+    m_undo.push_back(std::move(step));
+    dropOldestSteps();
+    return change;
+}
+
+namespace {
+
+// A boundary finder over the window [start, end) of text, start and end
+// moved off the middle of a surrogate pair.
+struct Window
+{
+    qsizetype start;
+    qsizetype end;
+};
+
+Window windowAround(const QString &text, qsizetype position, qsizetype reach)
+{
+    qsizetype start = std::max<qsizetype>(0, position - reach);
+    qsizetype end = std::min(text.size(), position + reach);
+    if (start > 0 && text.at(start).isLowSurrogate())
+        --start;
+    if (end < text.size() && text.at(end).isLowSurrogate())
+        ++end;
+    return {start, end};
+}
+
+} // namespace
+
+qsizetype EntryText::nextCharacter(qsizetype position) const
+{
+    position = onCharacterStart(position);
+    if (position >= m_text.size())
+        return m_text.size();
+    const Window window = windowAround(m_text, position, kCharacterWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + window.start,
+                               window.end - window.start);
+    finder.setPosition(position - window.start);
+    const qsizetype next = finder.toNextBoundary();
+    if (next < 0)
+        return window.end;
+    return window.start + next;
+}
+
+qsizetype EntryText::previousCharacter(qsizetype position) const
+{
+    position = onCharacterStart(position);
+    if (position <= 0)
+        return 0;
+    const Window window = windowAround(m_text, position, kCharacterWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + window.start,
+                               window.end - window.start);
+    finder.setPosition(position - window.start);
+    const qsizetype previous = finder.toPreviousBoundary();
+    if (previous < 0)
+        return window.start;
+    return window.start + previous;
+}
+
+qsizetype EntryText::nextWordStart(qsizetype position) const
+{
+    // Past the rest of this word and the blanks after it.
+    position = onCharacterStart(position);
+    const qsizetype limit = std::min(m_text.size(), position + kWordWindow);
+    qsizetype at = nextWordEnd(position);
+    while (at < limit && isBlank(m_text.at(at)))
+        ++at;
+    return at;
+}
+
+qsizetype EntryText::nextWordEnd(qsizetype position) const
+{
+    position = onCharacterStart(position);
+    if (position >= m_text.size())
+        return m_text.size();
+    const Window window = windowAround(m_text, position, kWordWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.constData() + window.start,
+                               window.end - window.start);
+    finder.setPosition(position - window.start);
+    // Blanks before a word are skipped: the end sought is the word's.
+    qsizetype at = position;
+    while (at < window.end && isBlank(m_text.at(at)))
+        ++at;
+    if (at >= window.end)
+        return window.end;
+    finder.setPosition(at - window.start);
+    const qsizetype next = finder.toNextBoundary();
+    return next < 0 ? window.end : window.start + next;
+}
+
+qsizetype EntryText::previousWordStart(qsizetype position) const
+{
+    position = onCharacterStart(position);
+    if (position <= 0)
+        return 0;
+    const Window window = windowAround(m_text, position, kWordWindow);
+    qsizetype at = position;
+    while (at > window.start && isBlank(m_text.at(at - 1)))
+        --at;
+    if (at <= window.start)
+        return window.start;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.constData() + window.start,
+                               window.end - window.start);
+    finder.setPosition(at - window.start);
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous < 0 ? window.start : window.start + previous;
+}
+
+void EntryText::wordAround(qsizetype position, qsizetype *start, qsizetype *end) const
+{
+    position = onCharacterStart(position);
+    if (m_text.isEmpty()) {
+        *start = *end = 0;
+        return;
+    }
+    if (position >= m_text.size())
+        position = previousCharacter(position);
+    const Window window = windowAround(m_text, position, kWordWindow);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.constData() + window.start,
+                               window.end - window.start);
+    finder.setPosition(position - window.start);
+    const qsizetype from = finder.isAtBoundary() ? position - window.start : finder.toPreviousBoundary();
+    finder.setPosition(position - window.start);
+    qsizetype to = finder.toNextBoundary();
+    *start = window.start + std::max<qsizetype>(0, from);
+    *end = to < 0 ? window.end : window.start + to;
+}

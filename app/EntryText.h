@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+
+// The entry line's text with its caret, selection and undo steps, apart from
+// how it shows.
+//
+// Every edit is one replacement of a range by a text, so an undo step keeps
+// only what went and what came, never a copy of the whole line. Typing in a
+// row, and deleting in a row, make one step each. The steps together keep at
+// most MaxUndoCharacters characters; the oldest go first.
+//
+// Boundaries (characters as the user sees them, words) are looked for in a
+// window around the position, so finding one costs the same however long the
+// line is.
+class EntryText
+{
+public:
+    static constexpr qsizetype MaxUndoCharacters = 4 * 1024 * 1024;
+
+    // What an edit did: the characters [position, position + removed.size())
+    // went, inserted came in their place.
+    struct Change
+    {
+        qsizetype position = 0;
+        QString removed;
+        QString inserted;
+        qsizetype oldCursor = 0;
+        bool hadSelection = false;
+    };
+
+    // How an edit joins the one before it in one undo step.
+    enum class Kind { Typing, DeletingBack, DeletingForward, Other };
+
+    const QString &text() const { return m_text; }
+    qsizetype size() const { return m_text.size(); }
+    qsizetype cursor() const { return m_cursor; }
+    qsizetype anchor() const { return m_anchor; }
+    bool hasSelection() const { return m_cursor != m_anchor; }
+    qsizetype selectionStart() const { return std::min(m_cursor, m_anchor); }
+    qsizetype selectionEnd() const { return std::max(m_cursor, m_anchor); }
+    QString selectedText() const { return m_text.mid(selectionStart(), selectionEnd() - selectionStart()); }
+    // Counts every change of the text, so a cache of it knows when it is old.
+    quint64 generation() const { return m_generation; }
+
+    // All of it anew, the caret at its end and no undo steps.
+    Change setText(const QString &text);
+    // The caret moves to position (clamped, never inside a surrogate pair);
+    // the anchor stays where it was when keepAnchor, else joins the caret.
+    void setCursor(qsizetype position, bool keepAnchor = false);
+    void select(qsizetype anchor, qsizetype cursor);
+
+    // Replaces [from, to) by text; the caret ends after the text, with no
+    // selection.
+    Change replace(qsizetype from, qsizetype to, const QString &text, Kind kind = Kind::Other);
+    // The selection, or nothing at the caret, replaced by text.
+    Change replaceSelection(const QString &text, Kind kind = Kind::Other);
+    // Ends the step that typing or deleting in a row is adding to.
+    void closeUndoStep() { m_openStep = false; }
+
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    Change undo();
+    Change redo();
+
+    // The caret positions next to position: one character as the user sees
+    // it (a letter with its marks, a pair of surrogates) before or after it.
+    qsizetype nextCharacter(qsizetype position) const;
+    qsizetype previousCharacter(qsizetype position) const;
+    // The start of the next word after position, and of the word at or
+    // before it.
+    qsizetype nextWordStart(qsizetype position) const;
+    qsizetype previousWordStart(qsizetype position) const;
+    // The end of the word at or after position.
+    qsizetype nextWordEnd(qsizetype position) const;
+    // The word around position: [*start, *end); a blank or a mark alone
+    // when position is on no word.
+    void wordAround(qsizetype position, qsizetype *start, qsizetype *end) const;
+    // Moves position back off the second half of a surrogate pair.
+    qsizetype onCharacterStart(qsizetype position) const;
+
+private:
+    struct Step
+    {
+        qsizetype position;
+        QString removed;
+        QString inserted;
+        qsizetype cursorBefore;
+        qsizetype anchorBefore;
+        Kind kind;
+    };
+
+    Change apply(qsizetype from, qsizetype to, const QString &text);
+    void record(Step step);
+    void dropOldestSteps();
+
+    QString m_text;
+    qsizetype m_cursor = 0;
+    qsizetype m_anchor = 0;
+    quint64 m_generation = 0;
+    std::deque<Step> m_undo;
+    std::deque<Step> m_redo;
+    qsizetype m_undoCharacters = 0;
+    bool m_openStep = false;
+};
