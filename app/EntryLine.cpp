@@ -97,6 +97,12 @@ void EntryLine::setText(const QString &text)
     afterEdit(m_text.setText(text));
 }
 
+void EntryLine::clear()
+{
+    if (!m_text.text().isEmpty())
+        afterEdit(m_text.replace(0, m_text.size(), QString()));
+}
+
 void EntryLine::setCursorPosition(int position) { moveCaret(position, false); }
 
 void EntryLine::setSelection(int start, int length)
@@ -301,6 +307,8 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
     const qsizetype cursor = m_text.cursor();
     const qsizetype size = m_text.size();
     const bool selection = m_text.hasSelection();
+    const qsizetype selectionStart = m_text.selectionStart();
+    const qsizetype selectionEnd = m_text.selectionEnd();
     // Deletes the selection if there is one, else [from, to).
     const auto erase = [this, selection](qsizetype from, qsizetype to, EntryText::Kind kind) {
         if (selection)
@@ -308,23 +316,35 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
         else if (from != to)
             afterEdit(m_text.replace(from, to, QString(), kind));
     };
+    // The arrow keys go the way the text reads: Right goes back in a text
+    // that reads from the right.
+    ensureLayout();
+    const bool backwards = m_rightToLeft;
+    const qsizetype nextCharacter = backwards ? m_text.previousCharacter(cursor) : m_text.nextCharacter(cursor);
+    const qsizetype previousCharacter = backwards ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor);
+    const auto nextWord = [this, backwards, cursor] {
+        return backwards ? m_text.previousWordStart(cursor) : m_text.nextWordStart(cursor);
+    };
+    const auto previousWord = [this, backwards, cursor] {
+        return backwards ? m_text.nextWordStart(cursor) : m_text.previousWordStart(cursor);
+    };
     using Key = QKeySequence::StandardKey;
     if (event->matches(Key::MoveToNextChar))
-        moveCaret(selection ? m_text.selectionEnd() : m_text.nextCharacter(cursor), false);
+        moveCaret(selection ? (backwards ? selectionStart : selectionEnd) : nextCharacter, false);
     else if (event->matches(Key::MoveToPreviousChar))
-        moveCaret(selection ? m_text.selectionStart() : m_text.previousCharacter(cursor), false);
+        moveCaret(selection ? (backwards ? selectionEnd : selectionStart) : previousCharacter, false);
     else if (event->matches(Key::SelectNextChar))
-        moveCaret(m_text.nextCharacter(cursor), true);
+        moveCaret(nextCharacter, true);
     else if (event->matches(Key::SelectPreviousChar))
-        moveCaret(m_text.previousCharacter(cursor), true);
+        moveCaret(previousCharacter, true);
     else if (event->matches(Key::MoveToNextWord))
-        moveCaret(m_text.nextWordStart(cursor), false);
+        moveCaret(nextWord(), false);
     else if (event->matches(Key::MoveToPreviousWord))
-        moveCaret(m_text.previousWordStart(cursor), false);
+        moveCaret(previousWord(), false);
     else if (event->matches(Key::SelectNextWord))
-        moveCaret(m_text.nextWordStart(cursor), true);
+        moveCaret(nextWord(), true);
     else if (event->matches(Key::SelectPreviousWord))
-        moveCaret(m_text.previousWordStart(cursor), true);
+        moveCaret(previousWord(), true);
     else if (event->matches(Key::MoveToStartOfLine) || event->matches(Key::MoveToStartOfBlock)
              || event->matches(Key::MoveToStartOfDocument))
         moveCaret(0, false);
@@ -354,7 +374,7 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
     else if (event->matches(Key::DeleteStartOfWord))
         erase(m_text.previousWordStart(cursor), cursor, EntryText::Kind::Other);
     else if (event->matches(Key::DeleteEndOfWord))
-        erase(cursor, m_text.nextWordEnd(cursor), EntryText::Kind::Other);
+        erase(cursor, m_text.nextWordStart(cursor), EntryText::Kind::Other);
     else if (event->matches(Key::DeleteEndOfLine))
         erase(cursor, size, EntryText::Kind::Other);
     else if (event->matches(Key::Delete))
@@ -368,6 +388,9 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
         erase(std::max<qsizetype>(0, from), cursor, EntryText::Kind::DeletingBack);
     } else
         return false;
+    // What the keys select is the system's selection, as what the mouse selects.
+    if (m_text.hasSelection() && (selectionStart != m_text.selectionStart() || selectionEnd != m_text.selectionEnd()))
+        shareSelection();
     return true;
 }
 
@@ -833,7 +856,7 @@ void EntryLine::ensureLayout() const
     const QTextLine line = m_layout.lineAt(0);
     const qreal width = textRect().width();
     const qreal used = line.naturalTextWidth();
-    const qreal caret = line.cursorToX(toSlice(cursor) + m_preeditCursor * !m_preedit.isEmpty());
+    const qreal caret = line.cursorToX(caretInSlice());
     const bool wholeText = m_sliceStart == 0 && m_sliceEnd == m_text.size();
     if (wholeText && used <= width) {
         m_scroll = m_rightToLeft ? used - width : 0;
@@ -849,16 +872,19 @@ void EntryLine::ensureLayout() const
         if (leftIsAnEnd && m_scroll < 0)
             m_scroll = 0;
     }
-    int leftInSlice = line.xToCursor(m_scroll, QTextLine::CursorBetweenCharacters);
-    m_leftPosition = fromSlice(leftInSlice);
+    m_leftPosition = fromSlice(line.xToCursor(m_scroll, QTextLine::CursorBetweenCharacters));
     m_leftOffset = line.cursorToX(toSlice(m_leftPosition)) - m_scroll;
+}
+
+int EntryLine::caretInSlice() const
+{
+    return toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
 }
 
 int EntryLine::caretX() const
 {
     ensureLayout();
-    const int position = toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
-    return qRound(m_layout.lineAt(0).cursorToX(position) - m_scroll);
+    return qRound(m_layout.lineAt(0).cursorToX(caretInSlice()) - m_scroll);
 }
 
 qreal EntryLine::toLineX(int boxX) const { return boxX - textRect().left() + m_scroll; }
@@ -914,8 +940,7 @@ void EntryLine::paintEvent(QPaintEvent *)
     m_layout.draw(&painter, origin, selections, area);
     const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
     if (hasFocus() && m_caretShown && (m_preedit.isEmpty() || m_preeditCursorShown))
-        m_layout.drawCursor(&painter, origin, toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor),
-                            caretWidth);
+        m_layout.drawCursor(&painter, origin, caretInSlice(), caretWidth);
     if (m_dropPosition >= m_sliceStart && m_dropPosition <= m_sliceEnd)
         m_layout.drawCursor(&painter, origin, toSlice(m_dropPosition), caretWidth);
 }

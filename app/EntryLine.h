@@ -41,7 +41,8 @@ public:
     // unless it is longer than MaxLength: then nothing changes and
     // textRefused is told. No keyPress.
     void setText(const QString &text);
-    void clear() { setText(QString()); }
+    // Empties the box as an edit of its own, which Undo brings back.
+    void clear();
 
     int cursorPosition() const { return int(m_text.cursor()); }
     void setCursorPosition(int position);
@@ -144,6 +145,7 @@ private:
     qsizetype fromSlice(int slicePosition) const;
     // The x of a point in the box to the x in the slice's line.
     qreal toLineX(int boxX) const;
+    int caretInSlice() const;
     int caretX() const;
     void restartBlinking();
 

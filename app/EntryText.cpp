@@ -88,7 +88,7 @@ void EntryText::record(Step step)
     // Typing or deleting in a row adds to the step it began.
     if (m_openStep && step.kind != Kind::Other && !m_undo.empty() && m_undo.back().kind == step.kind) {
         Step &last = m_undo.back();
-        const bool typedOn = step.kind == Kind::Typing && step.removed.isEmpty() && last.removed.isEmpty()
+        const bool typedOn = step.kind == Kind::Typing && step.removed.isEmpty()
             && step.position == last.position + last.inserted.size();
         const bool deletedBack = step.kind == Kind::DeletingBack && step.inserted.isEmpty()
             && step.position + step.removed.size() == last.position;
@@ -205,18 +205,7 @@ qsizetype EntryText::previousCharacter(qsizetype position) const
     return window.start + previous;
 }
 
-qsizetype EntryText::nextWordStart(qsizetype position) const
-{
-    // Past the rest of this word and the blanks after it.
-    position = onCharacterStart(position);
-    const qsizetype limit = std::min(m_text.size(), position + kWordWindow);
-    qsizetype at = nextWordEnd(position);
-    while (at < limit && isBlank(m_text.at(at)))
-        ++at;
-    return at;
-}
-
-qsizetype EntryText::nextWordEnd(qsizetype position) const
+qsizetype EntryText::segmentEnd(qsizetype position) const
 {
     position = onCharacterStart(position);
     if (position >= m_text.size())
@@ -225,15 +214,19 @@ qsizetype EntryText::nextWordEnd(qsizetype position) const
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.constData() + window.start,
                                window.end - window.start);
     finder.setPosition(position - window.start);
-    // Blanks before a word are skipped: the end sought is the word's.
-    qsizetype at = position;
-    while (at < window.end && isBlank(m_text.at(at)))
-        ++at;
-    if (at >= window.end)
-        return window.end;
-    finder.setPosition(at - window.start);
     const qsizetype next = finder.toNextBoundary();
     return next < 0 ? window.end : window.start + next;
+}
+
+qsizetype EntryText::nextWordStart(qsizetype position) const
+{
+    // To the end of this word, then past the blanks after it.
+    position = onCharacterStart(position);
+    qsizetype at = position < m_text.size() && !isBlank(m_text.at(position)) ? segmentEnd(position) : position;
+    const qsizetype limit = std::min(m_text.size(), at + kWordWindow);
+    while (at < limit && isBlank(m_text.at(at)))
+        ++at;
+    return at;
 }
 
 qsizetype EntryText::previousWordStart(qsizetype position) const

@@ -68,12 +68,10 @@ public:
     // it (a letter with its marks, a pair of surrogates) before or after it.
     qsizetype nextCharacter(qsizetype position) const;
     qsizetype previousCharacter(qsizetype position) const;
-    // The start of the next word after position, and of the word at or
-    // before it.
+    // The start of the next word after position (past the blanks that
+    // follow this word), and of the word at or before it.
     qsizetype nextWordStart(qsizetype position) const;
     qsizetype previousWordStart(qsizetype position) const;
-    // The end of the word at or after position.
-    qsizetype nextWordEnd(qsizetype position) const;
     // The word around position: [*start, *end); a blank or a mark alone
     // when position is on no word.
     void wordAround(qsizetype position, qsizetype *start, qsizetype *end) const;
@@ -92,6 +90,8 @@ private:
     };
 
     Change apply(qsizetype from, qsizetype to, const QString &text);
+    // Where the word, the blank run or the mark at position ends.
+    qsizetype segmentEnd(qsizetype position) const;
     void record(Step step);
     void dropOldestSteps();
 
