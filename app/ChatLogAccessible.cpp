@@ -40,7 +40,7 @@ LineAround lineAround(const ChatLog *log, int offset)
 } // namespace
 
 ChatLogAccessible::ChatLogAccessible(ChatLog *log)
-    : QAccessibleWidget(log, QAccessible::EditableText)
+    : TextAccessible(log, QAccessible::EditableText)
 {
 }
 
@@ -54,13 +54,6 @@ void ChatLogAccessible::install()
 }
 
 ChatLog *ChatLogAccessible::log() const { return static_cast<ChatLog *>(widget()); }
-
-void *ChatLogAccessible::interface_cast(QAccessible::InterfaceType type)
-{
-    if (type == QAccessible::TextInterface)
-        return static_cast<QAccessibleTextInterface *>(this);
-    return QAccessibleWidget::interface_cast(type);
-}
 
 QAccessible::State ChatLogAccessible::state() const
 {
@@ -148,41 +141,6 @@ void ChatLogAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type, 
     *end = line.start + (to < 0 ? int(line.text.size()) : to);
 }
 
-QString ChatLogAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                                        int *endOffset) const
-{
-    pieceAt(offset, boundaryType, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
-}
-
-QString ChatLogAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                            int *startOffset, int *endOffset) const
-{
-    int start = 0;
-    int end = 0;
-    pieceAt(offset, boundaryType, &start, &end);
-    if (start == 0) {
-        *startOffset = *endOffset = 0;
-        return QString();
-    }
-    pieceAt(start - 1, boundaryType, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
-}
-
-QString ChatLogAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                           int *startOffset, int *endOffset) const
-{
-    int start = 0;
-    int end = 0;
-    pieceAt(offset, boundaryType, &start, &end);
-    if (end >= characterCount()) {
-        *startOffset = *endOffset = characterCount();
-        return QString();
-    }
-    pieceAt(end, boundaryType, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
-}
-
 QRect ChatLogAccessible::characterRect(int offset) const
 {
     const QRect rect = log()->characterRect(offset);
@@ -197,12 +155,3 @@ int ChatLogAccessible::offsetAtPoint(const QPoint &point) const
 }
 
 void ChatLogAccessible::scrollToSubstring(int startIndex, int) { log()->showOffset(startIndex); }
-
-QString ChatLogAccessible::attributes(int offset, int *startOffset, int *endOffset) const
-{
-    // One look for the whole text.
-    Q_UNUSED(offset);
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
-}

@@ -37,6 +37,8 @@ public:
     ~EntryLine() override;
 
     QString text() const { return m_text.text(); }
+    // The text with its caret, selection and boundaries.
+    const EntryText &entryText() const { return m_text; }
     // Puts text in place of all (the caret at its end, the undo steps gone),
     // unless it is longer than MaxLength: then nothing changes and
     // textRefused is told. No keyPress.

@@ -15,7 +15,7 @@ QAccessibleInterface *entryLineFactory(const QString &className, QObject *object
 } // namespace
 
 EntryLineAccessible::EntryLineAccessible(EntryLine *line)
-    : QAccessibleWidget(line, QAccessible::EditableText)
+    : TextAccessible(line, QAccessible::EditableText)
 {
 }
 
@@ -32,11 +32,9 @@ EntryLine *EntryLineAccessible::line() const { return static_cast<EntryLine *>(w
 
 void *EntryLineAccessible::interface_cast(QAccessible::InterfaceType type)
 {
-    if (type == QAccessible::TextInterface)
-        return static_cast<QAccessibleTextInterface *>(this);
     if (type == QAccessible::EditableTextInterface)
         return static_cast<QAccessibleEditableTextInterface *>(this);
-    return QAccessibleWidget::interface_cast(type);
+    return TextAccessible::interface_cast(type);
 }
 
 QAccessible::State EntryLineAccessible::state() const
@@ -104,71 +102,25 @@ int EntryLineAccessible::characterCount() const { return int(line()->text().size
 
 void EntryLineAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const
 {
-    const int length = characterCount();
-    offset = std::clamp(offset, 0, length);
+    const EntryText &text = line()->entryText();
+    offset = std::clamp(offset, 0, characterCount());
+    qsizetype from = 0;
+    qsizetype to = text.size();
     switch (type) {
-    case QAccessible::CharBoundary: {
-        // Looked for the way the caret moves, in a window around offset.
-        EntryText around;
-        const int from = std::max(0, offset - 64);
-        around.setText(line()->text().mid(from, std::min(length, offset + 64) - from));
-        const qsizetype next = around.nextCharacter(offset - from);
-        *start = from + int(around.previousCharacter(next));
-        *end = from + int(next);
+    case QAccessible::CharBoundary:
+        // A character as the caret moves over it: a letter with its marks.
+        to = text.nextCharacter(offset);
+        from = text.previousCharacter(to);
         break;
-    }
-    case QAccessible::WordBoundary: {
-        EntryText around;
-        const int from = std::max(0, offset - 256);
-        around.setText(line()->text().mid(from, std::min(length, offset + 256) - from));
-        qsizetype wordStart = 0;
-        qsizetype wordEnd = 0;
-        around.wordAround(offset - from, &wordStart, &wordEnd);
-        *start = from + int(wordStart);
-        *end = from + int(wordEnd);
+    case QAccessible::WordBoundary:
+        text.wordAround(offset, &from, &to);
         break;
-    }
     default:
         // One line: a sentence, a paragraph or a line is all of it.
-        *start = 0;
-        *end = length;
         break;
     }
-}
-
-QString EntryLineAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                                          int *endOffset) const
-{
-    pieceAt(offset, boundaryType, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
-}
-
-QString EntryLineAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                              int *startOffset, int *endOffset) const
-{
-    int start = 0;
-    int end = 0;
-    pieceAt(offset, boundaryType, &start, &end);
-    if (start == 0) {
-        *startOffset = *endOffset = 0;
-        return QString();
-    }
-    pieceAt(start - 1, boundaryType, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
-}
-
-QString EntryLineAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                                             int *startOffset, int *endOffset) const
-{
-    int start = 0;
-    int end = 0;
-    pieceAt(offset, boundaryType, &start, &end);
-    if (end >= characterCount()) {
-        *startOffset = *endOffset = characterCount();
-        return QString();
-    }
-    pieceAt(end, boundaryType, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
+    *start = int(from);
+    *end = int(to);
 }
 
 QRect EntryLineAccessible::characterRect(int offset) const
@@ -193,15 +145,6 @@ void EntryLineAccessible::scrollToSubstring(int startIndex, int endIndex)
     // it shows as much of the text as fits, from its start.
     line()->setCursorPosition(endIndex);
     line()->setCursorPosition(startIndex);
-}
-
-QString EntryLineAccessible::attributes(int offset, int *startOffset, int *endOffset) const
-{
-    // One look for the whole text.
-    Q_UNUSED(offset);
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }
 
 void EntryLineAccessible::deleteText(int startOffset, int endOffset) { line()->replace(startOffset, endOffset, QString()); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "app/TextAccessible.h"
 
 class EntryLine;
 
@@ -8,9 +8,7 @@ class EntryLine;
 // its caret and selection, the place of every character in view, and edits
 // that go the same checked way as the keyboard's (text past the entry line's
 // bound is refused whole).
-class EntryLineAccessible : public QAccessibleWidget,
-                            public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface
+class EntryLineAccessible : public TextAccessible, public QAccessibleEditableTextInterface
 {
 public:
     explicit EntryLineAccessible(EntryLine *line);
@@ -32,25 +30,19 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                             int *endOffset) const override;
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                            int *endOffset) const override;
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
-                         int *endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
     // QAccessibleEditableTextInterface
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;
 
+protected:
+    void pieceAt(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override;
+
 private:
     EntryLine *line() const;
-    // The piece of the given kind around offset: [*start, *end).
-    void pieceAt(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const;
 };

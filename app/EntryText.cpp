@@ -175,34 +175,19 @@ Window windowAround(const QString &text, qsizetype position, qsizetype reach)
 
 } // namespace
 
-qsizetype EntryText::nextCharacter(qsizetype position) const
+qsizetype EntryText::characterBoundary(qsizetype position, bool forward) const
 {
     position = onCharacterStart(position);
-    if (position >= m_text.size())
-        return m_text.size();
+    if (forward ? position >= m_text.size() : position <= 0)
+        return position;
     const Window window = windowAround(m_text, position, kCharacterWindow);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + window.start,
                                window.end - window.start);
     finder.setPosition(position - window.start);
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0)
-        return window.end;
-    return window.start + next;
-}
-
-qsizetype EntryText::previousCharacter(qsizetype position) const
-{
-    position = onCharacterStart(position);
-    if (position <= 0)
-        return 0;
-    const Window window = windowAround(m_text, position, kCharacterWindow);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + window.start,
-                               window.end - window.start);
-    finder.setPosition(position - window.start);
-    const qsizetype previous = finder.toPreviousBoundary();
-    if (previous < 0)
-        return window.start;
-    return window.start + previous;
+    const qsizetype boundary = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (boundary < 0)
+        return forward ? window.end : window.start;
+    return window.start + boundary;
 }
 
 qsizetype EntryText::segmentEnd(qsizetype position) const

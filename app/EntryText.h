@@ -66,8 +66,8 @@ public:
 
     // The caret positions next to position: one character as the user sees
     // it (a letter with its marks, a pair of surrogates) before or after it.
-    qsizetype nextCharacter(qsizetype position) const;
-    qsizetype previousCharacter(qsizetype position) const;
+    qsizetype nextCharacter(qsizetype position) const { return characterBoundary(position, true); }
+    qsizetype previousCharacter(qsizetype position) const { return characterBoundary(position, false); }
     // The start of the next word after position (past the blanks that
     // follow this word), and of the word at or before it.
     qsizetype nextWordStart(qsizetype position) const;
@@ -90,6 +90,7 @@ private:
     };
 
     Change apply(qsizetype from, qsizetype to, const QString &text);
+    qsizetype characterBoundary(qsizetype position, bool forward) const;
     // Where the word, the blank run or the mark at position ends.
     qsizetype segmentEnd(qsizetype position) const;
     void record(Step step);
