@@ -7,13 +7,6 @@
 
 namespace {
 
-QAccessibleInterface *chatLogFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("ChatLog") && object && object->isWidgetType())
-        return new ChatLogAccessible(static_cast<ChatLog *>(object));
-    return nullptr;
-}
-
 // Around a line: the text of the line that holds offset, and where it starts.
 struct LineAround {
     QString text;
@@ -44,14 +37,7 @@ ChatLogAccessible::ChatLogAccessible(ChatLog *log)
 {
 }
 
-void ChatLogAccessible::install()
-{
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(chatLogFactory);
-        installed = true;
-    }
-}
+void ChatLogAccessible::install() { installFor<ChatLogAccessible, ChatLog>(); }
 
 ChatLog *ChatLogAccessible::log() const { return static_cast<ChatLog *>(widget()); }
 

@@ -3,30 +3,12 @@
 #include "app/EntryLine.h"
 #include "app/EntryText.h"
 
-namespace {
-
-QAccessibleInterface *entryLineFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("EntryLine") && object && object->isWidgetType())
-        return new EntryLineAccessible(static_cast<EntryLine *>(object));
-    return nullptr;
-}
-
-} // namespace
-
 EntryLineAccessible::EntryLineAccessible(EntryLine *line)
     : TextAccessible(line, QAccessible::EditableText)
 {
 }
 
-void EntryLineAccessible::install()
-{
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(entryLineFactory);
-        installed = true;
-    }
-}
+void EntryLineAccessible::install() { installFor<EntryLineAccessible, EntryLine>(); }
 
 EntryLine *EntryLineAccessible::line() const { return static_cast<EntryLine *>(widget()); }
 

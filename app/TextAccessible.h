@@ -25,6 +25,22 @@ public:
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
 protected:
+    // Makes Qt give every Widget the interface Face, once.
+    template <typename Face, typename Widget>
+    static void installFor()
+    {
+        static const bool installed = [] {
+            QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+                if (object && object->isWidgetType()
+                    && className == QLatin1String(Widget::staticMetaObject.className()))
+                    return new Face(static_cast<Widget *>(object));
+                return nullptr;
+            });
+            return true;
+        }();
+        Q_UNUSED(installed);
+    }
+
     // The piece of the given kind around offset: [*start, *end).
     virtual void pieceAt(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const = 0;
 };
