@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -539,14 +540,44 @@ void EntryLine::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_text.closeUndoStep();
-    moveCaret(positionAt(at), event->modifiers() & Qt::ShiftModifier);
-    m_selecting = true;
     m_lastMouse = at;
+    const int position = positionAt(at);
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    // A press on the selection may start dragging it away.
+    if (!shift && hasSelectedText() && position >= m_text.selectionStart() && position < m_text.selectionEnd()) {
+        m_dragPending = true;
+        event->accept();
+        return;
+    }
+    moveCaret(position, shift);
+    m_selecting = true;
     event->accept();
+}
+
+void EntryLine::dragSelectionAway()
+{
+    const qsizetype from = m_text.selectionStart();
+    const qsizetype to = m_text.selectionEnd();
+    const quint64 generation = m_text.generation();
+    auto *data = new QMimeData;
+    data->setText(selectedText());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved elsewhere: the text leaves, unless the line changed meanwhile.
+    if (action == Qt::MoveAction && drag->target() != this && m_text.generation() == generation)
+        afterEdit(m_text.replace(from, to, QString()));
 }
 
 void EntryLine::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_dragPending && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position().toPoint() - m_lastMouse).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragPending = false;
+            dragSelectionAway();
+        }
+        return;
+    }
     if (!m_selecting || !(event->buttons() & Qt::LeftButton))
         return;
     m_lastMouse = event->position().toPoint();
@@ -561,6 +592,10 @@ void EntryLine::mouseMoveEvent(QMouseEvent *event)
 void EntryLine::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
+        // A click on the selection that dragged nothing puts the caret there.
+        if (m_dragPending)
+            moveCaret(positionAt(event->position().toPoint()), false);
+        m_dragPending = false;
         m_selecting = false;
         m_dragScroll.stop();
         shareSelection();
@@ -666,6 +701,11 @@ void EntryLine::dropEvent(QDropEvent *event)
         return;
     }
     const QString dropped = event->mimeData()->text();
+    if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+        moveSelectionTo(at);
+        event->accept();
+        return;
+    }
     if (!fits(0, dropped.size())) {
         emit textRefused();
         event->ignore();
@@ -675,6 +715,19 @@ void EntryLine::dropEvent(QDropEvent *event)
     insert(dropped);
     event->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
+}
+
+void EntryLine::moveSelectionTo(qsizetype position)
+{
+    const qsizetype from = m_text.selectionStart();
+    const qsizetype to = m_text.selectionEnd();
+    if (position >= from && position <= to)
+        return;
+    const QString moved = selectedText();
+    afterEdit(m_text.replace(from, to, QString()));
+    const qsizetype at = position > to ? position - (to - from) : position;
+    afterEdit(m_text.replace(at, at, moved));
+    setSelection(int(at), int(moved.size()));
 }
 
 // ---- Focus, the caret's blinking ----

@@ -130,6 +130,10 @@ private:
     void afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd);
     void moveCaret(qsizetype position, bool keepAnchor);
     void shareSelection() const;
+    // Drags the selection out as text; moved elsewhere, it leaves the line.
+    void dragSelectionAway();
+    // The selection dropped at position in this line itself.
+    void moveSelectionTo(qsizetype position);
 
     void initFrameOption(QStyleOptionFrame *option) const;
     // The rectangle the text is drawn in, inside the frame and margins.
@@ -180,5 +184,6 @@ private:
     QPoint m_tripleClickAt;
     QPoint m_lastMouse;
     bool m_selecting = false;
+    bool m_dragPending = false;
     int m_dropPosition = -1;
 };
