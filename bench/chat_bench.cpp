@@ -26,28 +26,45 @@
 //       whose caret does not blink, so that only typing changes its pixels.
 //       It ends when the log ends with TEXT (and closes the connection, as a
 //       user would) or when the peer closes.
+//   kelvanto-bench-chat entry [--budget-ms N]
+//       Keys into the entry line holding all but one of its MaxLength
+//       characters, each timed until it is drawn (KeyTimer): caret moves,
+//       typing and deleting in the middle and at the end, a selection of
+//       half the text, the whole line replaced and that undone. The same
+//       keys into a plain QLineEdit holding the same text, in a window of
+//       its own, and into the empty entry line. Each set of keys is repeated
+//       for about N ms (1500), at least once; prints the median and the
+//       longest key of each, and each key's median. Then Enter sending the
+//       entry line at its bound to netcat, until the line is empty and
+//       drawn, against Enter sending a short line.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "KeyTimer.h"
 #include "PingPong.h"
 #include "StallMeter.h"
 #include "app/ChatLog.h"
@@ -482,6 +499,196 @@ int latency(const QStringList &args)
     return 0;
 }
 
+// ---- keys in a full entry line ----
+
+// A key of the round, by the name its figures print under.
+struct EntryKey {
+    const char *name;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    char letter = 0;             // typed in place of key when set
+    bool caretToMiddle = false;  // the caret is put in the middle first, untimed
+};
+
+// In this order, from the caret in the middle of the text.
+const EntryKey kEntryKeys[] = {
+    {"left", Qt::Key_Left},
+    {"right", Qt::Key_Right},
+    {"ctrl_left", Qt::Key_Left, Qt::ControlModifier},
+    {"home", Qt::Key_Home},
+    {"end", Qt::Key_End},
+    {"letter_at_end", Qt::Key_unknown, Qt::NoModifier, 'x'},
+    {"backspace_at_end", Qt::Key_Backspace},
+    {"letter_in_middle", Qt::Key_unknown, Qt::NoModifier, 'x', true},
+    {"backspace", Qt::Key_Backspace},
+    {"delete", Qt::Key_Delete},
+    {"shift_end", Qt::Key_End, Qt::ShiftModifier},
+    {"ctrl_a", Qt::Key_A, Qt::ControlModifier},
+    {"letter_over_all", Qt::Key_unknown, Qt::NoModifier, 'y'},
+    {"ctrl_z", Qt::Key_Z, Qt::ControlModifier},
+};
+
+// Words, so that a word key has boundaries to find.
+QString entryText(qsizetype length)
+{
+    const QString words = QStringLiteral("the quick brown fox jumps over the lazy dog 0123456789 ");
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    return text;
+}
+
+struct KeySamples {
+    std::map<std::string, std::vector<double>> byKey;
+    std::vector<double> all;
+    int drawn = 0;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// The keys once, from text with the caret in its middle. Checks on the way
+// that the keys reached the box and did what they do, so that no figure
+// comes from keys that went elsewhere.
+template <typename Box>
+void typeEntryKeys(Box &box, const QString &text, KeyTimer &timer, KeySamples &samples)
+{
+    box.setText(text);
+    box.setCursorPosition(int(text.size() / 2));
+    timer.settle();
+    for (const EntryKey &k : kEntryKeys) {
+        if (k.caretToMiddle) {
+            box.setCursorPosition(int(box.text().size() / 2));
+            timer.settle();
+        }
+        const KeyTimer::Timing t = k.letter ? timer.type(k.letter) : timer.press(k.key, k.modifiers);
+        samples.byKey[k.name].push_back(t.ms);
+        samples.all.push_back(t.ms);
+        samples.drawn += t.drew;
+        const QString name = QLatin1String(k.name);
+        const qsizetype size = box.text().size();
+        if ((name == QLatin1String("letter_at_end") && size != text.size() + 1)
+            || (name == QLatin1String("letter_over_all") && box.text() != QLatin1String("y"))
+            || (name == QLatin1String("ctrl_z") && size != std::max<qsizetype>(text.size() - 1, 0)))
+            fail(QStringLiteral("the key %1 did not do its work: %2 characters").arg(name).arg(size));
+    }
+}
+
+// The keys again and again for about budgetMs, at least once.
+template <typename Box>
+void printEntryKeys(const char *kind, Box &box, const QString &text, int budgetMs)
+{
+    box.window()->activateWindow();
+    box.setFocus();
+    if (!QTest::qWaitForWindowActive(box.window()) || !QTest::qWaitFor([&] { return box.hasFocus(); }))
+        fail(QStringLiteral("the %1 box did not get the keyboard").arg(QLatin1String(kind)));
+    KeyTimer timer(&box);
+    KeySamples samples;
+    QElapsedTimer spent;
+    spent.start();
+    do
+        typeEntryKeys(box, text, timer, samples);
+    while (spent.elapsed() < budgetMs && samples.byKey.begin()->second.size() < 50);
+
+    const std::string prefix(kind);
+    print((prefix + "_median_ms").c_str(), median(samples.all));
+    print((prefix + "_max_ms").c_str(), *std::max_element(samples.all.begin(), samples.all.end()));
+    print((prefix + "_drawn_share").c_str(), double(samples.drawn) / double(samples.all.size()));
+    for (const auto &[name, times] : samples.byKey)
+        print((prefix + "_" + name + "_ms").c_str(), median(times));
+}
+
+// Enter sends the entry line to netcat; timed until the line is empty and
+// drawn. Between two, the window waits until netcat has had all it sent.
+double enterMedianMs(Form1 &window, const QString &body, const QString &sentPath, qint64 &sentBytes,
+                     int budgetMs)
+{
+    KeyTimer timer(window.Text6);
+    std::vector<double> times;
+    QElapsedTimer spent;
+    spent.start();
+    do {
+        window.Text6->setText(body);
+        timer.settle();
+        times.push_back(timer.press(Qt::Key_Return).ms);
+        if (!window.Text6->text().isEmpty())
+            fail(QStringLiteral("Enter did not send the entry line"));
+        sentBytes += ChatStream::chatLine(window.Text3->text(), body).toUtf8().size();
+        if (!QTest::qWaitFor([&] { return QFileInfo(sentPath).size() == sentBytes; }, kLinkTimeoutMs))
+            fail(QStringLiteral("netcat did not get the lines sent"));
+    } while (spent.elapsed() < budgetMs && times.size() < 20);
+    return median(times);
+}
+
+void printEnter(Form1 &window, int budgetMs)
+{
+    QTemporaryDir folder;
+    const QString sentPath = folder.filePath(QStringLiteral("sent"));
+    const quint16 port = freeTcpPort();
+    listen(window, port);
+    QProcess netcat;
+    netcat.setStandardOutputFile(sentPath);
+    netcat.start(QStringLiteral("nc"), {QStringLiteral("-d"), QStringLiteral("127.0.0.1"), QString::number(port)});
+    if (!QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kLinkTimeoutMs))
+        fail(QStringLiteral("netcat did not connect"));
+    window.activateWindow();
+    window.Text6->setFocus();
+
+    qint64 sentBytes = 0;
+    const double shortMs = enterMedianMs(window, QStringLiteral("the quick brown fox jumps over the lazy dog"),
+                                         sentPath, sentBytes, budgetMs / 2);
+    const double fullMs = enterMedianMs(window, entryText(EntryLine::MaxLength), sentPath, sentBytes, budgetMs);
+    print("enter_full_ms", fullMs);
+    print("enter_short_ms", shortMs);
+
+    window.Winsock1->Close();
+    if (!QTest::qWaitFor([&] { return netcat.state() == QProcess::NotRunning; }, kLinkTimeoutMs))
+        netcat.kill();
+    netcat.waitForFinished();
+}
+
+int entry(const QStringList &args)
+{
+    const int budgetMs = option(args, QStringLiteral("--budget-ms"), QStringLiteral("1500")).toInt();
+    // A blinking caret would draw between the keys.
+    QApplication::setCursorFlashTime(0);
+    auto window = openWindow();
+    showChat(*window);
+    QObject::connect(window.get(), &Form1::messageBoxShown, window.get(), [](QMessageBox *box) {
+        fail(QStringLiteral("the window showed a message: ") + box->text());
+    });
+
+    // The old entry line: a plain line edit, as wide and in the same font,
+    // in a window of its own beside the program's.
+    QLineEdit plain;
+    plain.setMaxLength(EntryLine::MaxLength);
+    plain.setFont(window->Text6->font());
+    plain.resize(window->Text6->size());
+    plain.move(window->frameGeometry().right() + 20, 0);
+    plain.show();
+    if (!QTest::qWaitForWindowExposed(&plain))
+        fail(QStringLiteral("the line edit's window was not shown"));
+
+    // All but one character, so that a typed letter still fits.
+    const QString full = entryText(EntryLine::MaxLength - 1);
+    // Warm-up: fonts, glyphs, the allocator.
+    {
+        KeyTimer timer(window->Text6);
+        KeySamples ignored;
+        typeEntryKeys(*window->Text6, QStringLiteral("a short line"), timer, ignored);
+    }
+    printEntryKeys("lineedit", plain, full, budgetMs);
+    printEntryKeys("full", *window->Text6, full, budgetMs);
+    printEntryKeys("empty", *window->Text6, QString(), budgetMs);
+    printEnter(*window, budgetMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -501,8 +708,10 @@ int main(int argc, char *argv[])
         result = latencyPeer(args);
     else if (mode == QLatin1String("serve"))
         result = serve(args);
+    else if (mode == QLatin1String("entry"))
+        result = entry(args);
     else
-        fail(QStringLiteral("usage: kelvanto-bench-chat flood|append|latency|serve [options]"));
+        fail(QStringLiteral("usage: kelvanto-bench-chat flood|append|latency|serve|entry [options]"));
     std::fflush(stdout);
     return result;
 }

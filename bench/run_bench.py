@@ -370,6 +370,9 @@ class Bench:
     def latency(self):
         return key_values([self.bench("kelvanto-bench-chat"), "latency"], self.env)
 
+    def entry(self):
+        return key_values([self.bench("kelvanto-bench-chat"), "entry"], self.env)
+
     def one_line(self):
         """A line from a peer until the first drawing of it: in the log, or in
         the terminal's window; one window on the screen at a time."""
@@ -459,8 +462,8 @@ def row(figure, ours, terminals, other, ratio, target, met):
 
 
 def table(m, runs):
-    s, f, k, l, a, p, o, c = (m["start"], m["flood"], m["keys"], m["long"], m["append"], m["latency"],
-                              m["line"], m["pace"])
+    s, f, k, l, a, p, o, c, e = (m["start"], m["flood"], m["keys"], m["long"], m["append"], m["latency"],
+                                 m["line"], m["pace"], m["entry"])
     rows = []
     none = ("-",) * len(TERMINALS)
 
@@ -511,6 +514,17 @@ def table(m, runs):
        "%.0f")
     vs("one line window to window, p99 (vs raw QTcpSocket)", "us", p["chat_p99_us"], p["raw_p99_us"], 2.0, "%.0f")
 
+    def bounded(figure, ours, base, limit):
+        """Milliseconds against a baseline, the target an absolute bound."""
+        rows.append(row(figure, "%.2f ms" % ours, none, "%.2f ms" % base, "%.2fx" % (ours / base),
+                        "<= %g ms" % limit if limit else "-", ours <= limit if limit else None))
+
+    bounded("key in a full entry line, median (vs QLineEdit of 1 Mi)", e["full_median_ms"],
+            e["lineedit_median_ms"], 50)
+    bounded("  the longest key (vs QLineEdit of 1 Mi)", e["full_max_ms"], e["lineedit_max_ms"], 50)
+    bounded("  the median key (vs the empty entry line)", e["full_median_ms"], e["empty_median_ms"], None)
+    bounded("Enter sending a full entry line (vs a short line)", e["enter_full_ms"], e["enter_short_ms"], 50)
+
     header = ("Figure", "Kelvanto Chat") + TERMINALS + ("Baseline", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     lines = ["Kelvanto Chat benchmarks: medians of %d runs" % runs]
@@ -526,7 +540,7 @@ def main():
     parser.add_argument("--build", default="build-release", help="the release build folder")
     parser.add_argument("--runs", type=int, default=5, help="measured rounds per figure (after one warm-up)")
     parser.add_argument("--only", nargs="*",
-                        help="figures to run: start flood keys long append latency line pace")
+                        help="figures to run: start flood keys long append latency line pace entry")
     args = parser.parse_args()
 
     for tool in ("Xvfb", "nc", "stty") + TERMINALS:
@@ -550,9 +564,11 @@ def main():
     env.pop("WAYLAND_DISPLAY", None)
     bench = Bench(build, env, data)
     steps = {"start": bench.start_and_exit, "flood": bench.flood, "keys": bench.keys, "long": bench.long_line,
-             "append": bench.append, "latency": bench.latency, "line": bench.one_line, "pace": bench.pace}
-    # The chat-pace run is long and warms up in its first second.
-    warms_itself = {"pace"}
+             "append": bench.append, "latency": bench.latency, "line": bench.one_line, "pace": bench.pace,
+             "entry": bench.entry}
+    # The chat-pace run is long and warms up in its first second; the entry
+    # line's keys warm up in their own process.
+    warms_itself = {"pace", "entry"}
     chosen = args.only or list(steps)
     measured = {}
     try:
