@@ -501,13 +501,23 @@ int latency(const QStringList &args)
 
 // ---- keys in a full entry line ----
 
+// What the text is checked to be after a key, so that no figure comes from
+// keys that went elsewhere or did nothing.
+enum class Effect {
+    Unchecked,
+    OneMore,       // one character more than the text the keys started from
+    OnlyTheLetter, // the typed letter alone
+    AllButOne,     // the text the keys started from, less the one Delete took
+};
+
 // A key of the round, by the name its figures print under.
 struct EntryKey {
     const char *name;
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    char letter = 0;             // typed in place of key when set
-    bool caretToMiddle = false;  // the caret is put in the middle first, untimed
+    char letter = 0;            // typed in place of key when set
+    bool caretToMiddle = false; // the caret is put in the middle first, untimed
+    Effect effect = Effect::Unchecked;
 };
 
 // In this order, from the caret in the middle of the text.
@@ -517,16 +527,31 @@ const EntryKey kEntryKeys[] = {
     {"ctrl_left", Qt::Key_Left, Qt::ControlModifier},
     {"home", Qt::Key_Home},
     {"end", Qt::Key_End},
-    {"letter_at_end", Qt::Key_unknown, Qt::NoModifier, 'x'},
+    {"letter_at_end", Qt::Key_unknown, Qt::NoModifier, 'x', false, Effect::OneMore},
     {"backspace_at_end", Qt::Key_Backspace},
-    {"letter_in_middle", Qt::Key_unknown, Qt::NoModifier, 'x', true},
+    {"letter_in_middle", Qt::Key_unknown, Qt::NoModifier, 'x', true, Effect::OneMore},
     {"backspace", Qt::Key_Backspace},
     {"delete", Qt::Key_Delete},
     {"shift_end", Qt::Key_End, Qt::ShiftModifier},
     {"ctrl_a", Qt::Key_A, Qt::ControlModifier},
-    {"letter_over_all", Qt::Key_unknown, Qt::NoModifier, 'y'},
-    {"ctrl_z", Qt::Key_Z, Qt::ControlModifier},
+    {"letter_over_all", Qt::Key_unknown, Qt::NoModifier, 'y', false, Effect::OnlyTheLetter},
+    {"ctrl_z", Qt::Key_Z, Qt::ControlModifier, 0, false, Effect::AllButOne},
 };
+
+bool hasEffect(const EntryKey &key, const QString &now, const QString &start)
+{
+    switch (key.effect) {
+    case Effect::Unchecked:
+        return true;
+    case Effect::OneMore:
+        return now.size() == start.size() + 1;
+    case Effect::OnlyTheLetter:
+        return now == QChar::fromLatin1(key.letter);
+    case Effect::AllButOne:
+        return now.size() == std::max<qsizetype>(start.size() - 1, 0);
+    }
+    return false;
+}
 
 // Words, so that a word key has boundaries to find.
 QString entryText(qsizetype length)
@@ -552,9 +577,7 @@ double median(std::vector<double> v)
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// The keys once, from text with the caret in its middle. Checks on the way
-// that the keys reached the box and did what they do, so that no figure
-// comes from keys that went elsewhere.
+// The keys once, from text with the caret in its middle.
 template <typename Box>
 void typeEntryKeys(Box &box, const QString &text, KeyTimer &timer, KeySamples &samples)
 {
@@ -570,12 +593,10 @@ void typeEntryKeys(Box &box, const QString &text, KeyTimer &timer, KeySamples &s
         samples.byKey[k.name].push_back(t.ms);
         samples.all.push_back(t.ms);
         samples.drawn += t.drew;
-        const QString name = QLatin1String(k.name);
-        const qsizetype size = box.text().size();
-        if ((name == QLatin1String("letter_at_end") && size != text.size() + 1)
-            || (name == QLatin1String("letter_over_all") && box.text() != QLatin1String("y"))
-            || (name == QLatin1String("ctrl_z") && size != std::max<qsizetype>(text.size() - 1, 0)))
-            fail(QStringLiteral("the key %1 did not do its work: %2 characters").arg(name).arg(size));
+        if (!hasEffect(k, box.text(), text))
+            fail(QStringLiteral("the key %1 did not do its work: %2 characters left")
+                     .arg(QLatin1String(k.name))
+                     .arg(box.text().size()));
     }
 }
 

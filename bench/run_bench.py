@@ -516,7 +516,9 @@ def table(m, runs):
 
     def bounded(figure, ours, base, limit):
         """Milliseconds against a baseline, the target an absolute bound."""
-        rows.append(row(figure, "%.2f ms" % ours, none, "%.2f ms" % base, "%.2fx" % (ours / base),
+        ratio = ours / base
+        rows.append(row(figure, "%.2f ms" % ours, none, "%.2f ms" % base,
+                        ("%.2fx" if ratio >= 0.1 else "%.2gx") % ratio,
                         "<= %g ms" % limit if limit else "-", ours <= limit if limit else None))
 
     bounded("key in a full entry line, median (vs QLineEdit of 1 Mi)", e["full_median_ms"],
