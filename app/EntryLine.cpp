@@ -236,11 +236,13 @@ void EntryLine::moveCaret(qsizetype position, bool keepAnchor)
 void EntryLine::afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd)
 {
     const bool selectionMoved = oldStart != m_text.selectionStart() || oldEnd != m_text.selectionEnd();
+    if (!selectionMoved && oldCursor == m_text.cursor())
+        return;
     if (selectionMoved) {
         QAccessibleTextSelectionEvent event(this, int(m_text.selectionStart()), int(m_text.selectionEnd()));
         event.setCursorPosition(cursorPosition());
         sendAccessibilityEvent(&event);
-    } else if (oldCursor != m_text.cursor()) {
+    } else {
         QAccessibleTextCursorEvent event(this, cursorPosition());
         sendAccessibilityEvent(&event);
     }
