@@ -93,8 +93,8 @@ void EntryLine::setText(const QString &text)
         emit textRefused();
         return;
     }
-    m_leftPosition = 0;
-    m_leftOffset = 0;
+    m_edgePosition = 0;
+    m_edgeOffset = 0;
     afterEdit(m_text.setText(text));
 }
 
@@ -190,10 +190,10 @@ void EntryLine::shareSelection() const
 void EntryLine::afterEdit(const EntryText::Change &change)
 {
     const bool textChanged = change.removed != change.inserted;
-    // Text taken out or put in before the left edge moves the edge with it.
-    if (change.position < m_leftPosition) {
+    // Text taken out or put in before the edge the view holds moves the edge with it.
+    if (change.position < m_edgePosition) {
         const qsizetype removedEnd = change.position + change.removed.size();
-        m_leftPosition = m_leftPosition >= removedEnd ? m_leftPosition - change.removed.size() + change.inserted.size()
+        m_edgePosition = m_edgePosition >= removedEnd ? m_edgePosition - change.removed.size() + change.inserted.size()
                                                       : change.position;
     }
     if (textChanged) {
@@ -896,20 +896,21 @@ void EntryLine::buildSlice() const
 void EntryLine::ensureLayout() const
 {
     const qsizetype cursor = m_text.cursor();
+    const qreal width = textRect().width();
     const bool nearStart = m_sliceStart > 0 && cursor < m_sliceStart + kSliceMargin;
     const bool nearEnd = m_sliceEnd < m_text.size() && cursor > m_sliceEnd - kSliceMargin;
     const bool outside = cursor < m_sliceStart || cursor > m_sliceEnd;
     if (!m_sliceValid || m_slicedGeneration != m_text.generation() || nearStart || nearEnd || outside) {
         buildSlice();
-        // The text at the left edge stays where it was, unless the caret is
-        // out of view: then the rule below brings it back.
-        const qsizetype left = std::clamp(m_leftPosition, m_sliceStart, m_sliceEnd);
-        m_scroll = m_layout.lineAt(0).cursorToX(toSlice(left)) - m_leftOffset;
+        // The text at the edge where the line starts stays where it was, so
+        // what is typed shows at the caret; if the caret is out of view, the
+        // rule below brings it back.
+        const qsizetype edge = std::clamp(m_edgePosition, m_sliceStart, m_sliceEnd);
+        m_scroll = m_layout.lineAt(0).cursorToX(toSlice(edge)) - m_edgeOffset - (m_rightToLeft ? width : 0);
     }
     // As a line edit scrolls: as little as keeps the caret in view, and no
     // room left empty beyond an end of the text.
     const QTextLine line = m_layout.lineAt(0);
-    const qreal width = textRect().width();
     const qreal used = line.naturalTextWidth();
     const qreal caret = line.cursorToX(caretInSlice());
     const bool wholeText = m_sliceStart == 0 && m_sliceEnd == m_text.size();
@@ -927,8 +928,9 @@ void EntryLine::ensureLayout() const
         if (leftIsAnEnd && m_scroll < 0)
             m_scroll = 0;
     }
-    m_leftPosition = fromSlice(line.xToCursor(m_scroll, QTextLine::CursorBetweenCharacters));
-    m_leftOffset = line.cursorToX(toSlice(m_leftPosition)) - m_scroll;
+    const qreal edgeX = m_rightToLeft ? m_scroll + width : m_scroll;
+    m_edgePosition = fromSlice(line.xToCursor(edgeX, QTextLine::CursorBetweenCharacters));
+    m_edgeOffset = line.cursorToX(toSlice(m_edgePosition)) - edgeX;
 }
 
 int EntryLine::caretInSlice() const

@@ -167,10 +167,11 @@ private:
     mutable quint64 m_slicedGeneration = 0;
     // The line's x at the text rectangle's left edge.
     mutable qreal m_scroll = 0;
-    // The text position at the left edge and how far left of the edge it
-    // starts: what keeps the view still when the slice is laid out anew.
-    mutable qsizetype m_leftPosition = 0;
-    mutable qreal m_leftOffset = 0;
+    // The text position at the edge where the line starts (the left, or the
+    // right in a text that reads from the right) and how far from the edge
+    // it is: what keeps the view still when the slice is laid out anew.
+    mutable qsizetype m_edgePosition = 0;
+    mutable qreal m_edgeOffset = 0;
 
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;
