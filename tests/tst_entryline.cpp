@@ -70,7 +70,7 @@ QPoint boundaryPoint(const EntryLine &box, int position)
     return {box.characterRect(position - 1).right() + 1, y};
 }
 
-// A selection as start, end and the caret's end: the anchor at one end.
+// Selects from anchor to cursor, the caret at cursor; none when they meet.
 void selectFromTo(EntryLine &box, int anchor, int cursor)
 {
     box.setSelection(anchor, cursor - anchor);
@@ -1262,6 +1262,12 @@ private slots:
         editableInterface(box)->replaceText(0, 5, u"there"_s);
         QCOMPARE(box.text(), u"there!"_s);
         QCOMPARE(face->text(QAccessible::Value), u"there!"_s);
+
+        // A caret a screen reader puts inside a surrogate pair goes before it.
+        box.setText(u"a\U0001F600b"_s);
+        text->setCursorPosition(2);
+        QCOMPARE(box.cursorPosition(), 1);
+        QCOMPARE(text->cursorPosition(), 1);
     }
 
     void shouldGiveScreenReadersThePieceAtAnOffset_data()
@@ -1312,6 +1318,28 @@ private slots:
         QCOMPARE(face->textAtOffset(offset, boundary, &foundStart, &foundEnd), piece);
         QCOMPARE(foundStart, start);
         QCOMPARE(foundEnd, end);
+
+        // The pieces before and after it are its neighbours, with their text.
+        int beforeStart = -1;
+        int beforeEnd = -1;
+        const QString before = face->textBeforeOffset(offset, boundary, &beforeStart, &beforeEnd);
+        if (start > 0) {
+            QCOMPARE(beforeEnd, start);
+            QVERIFY(beforeStart < beforeEnd);
+            QCOMPARE(before, text.mid(beforeStart, beforeEnd - beforeStart));
+        } else {
+            QVERIFY(before.isEmpty());
+        }
+        int afterStart = -1;
+        int afterEnd = -1;
+        const QString after = face->textAfterOffset(offset, boundary, &afterStart, &afterEnd);
+        if (end < text.size()) {
+            QCOMPARE(afterStart, end);
+            QVERIFY(afterStart < afterEnd);
+            QCOMPARE(after, text.mid(afterStart, afterEnd - afterStart));
+        } else {
+            QVERIFY(after.isEmpty());
+        }
     }
 
     // A screen reader keeps its own copy of the text from what it is told:
