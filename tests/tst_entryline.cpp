@@ -924,11 +924,16 @@ private slots:
         QCOMPARE(box.selectedText(), u"o big w"_s);
         QCOMPARE(box.cursorPosition(), 11);
 
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(10));
+        // A click on the selection that drags nothing puts the caret there.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(6));
+        QCOMPARE(box.cursorPosition(), 6);
+        QVERIFY(!box.hasSelectedText());
+
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(14));
         QTest::mouseMove(window, at(8));
         QTest::mouseMove(window, at(2));
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(2));
-        QCOMPARE(box.selectedText(), u"llo big "_s);
+        QCOMPARE(box.selectedText(), u"llo big worl"_s);
         QCOMPARE(box.cursorPosition(), 2);
 
         const QPoint inBig = shown.inWindow(box.characterRect(7).center());
