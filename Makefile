@@ -10,7 +10,8 @@ CMAKE_FLAGS ?=
 
 # Debian packages, by what needs them.
 # fonts-freefont-ttf: the control pictures that a peer's control characters show as.
-DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev libxcb1-dev fonts-liberation fonts-freefont-ttf
+# qt6-base-private-dev: the entry line's tests turn on accessibility events with it.
+DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-liberation fonts-freefont-ttf
 DEPS_TEST  := netcat-openbsd socat iproute2 xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus-x11 \
               at-spi2-core python3-pyatspi orca imagemagick desktop-file-utils appstream \
               weston qt6-wayland man-db groff-base dunst

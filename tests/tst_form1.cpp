@@ -696,49 +696,6 @@ private slots:
         QCOMPARE(accessibleText(window->Label7, QAccessible::Description), QStringLiteral("Status"));
     }
 
-    void shouldTellTypedCharacterBeforeTheBoxTakesIt_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<int>("code"); // -1: no KeyPress
-        QTest::addColumn<QString>("after");
-
-        QTest::newRow("letter") << int(Qt::Key_A) << "a" << Qt::KeyboardModifiers() << 97 << "xa";
-        QTest::newRow("capital") << int(Qt::Key_A) << "A" << Qt::KeyboardModifiers(Qt::ShiftModifier) << 65 << "xA";
-        QTest::newRow("accented") << int(Qt::Key_Eacute) << "\u00E9" << Qt::KeyboardModifiers() << 0xE9 << "x\u00E9";
-        QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << Qt::KeyboardModifiers() << 13 << "x";
-        QTest::newRow("Enter, no text") << int(Qt::Key_Enter) << "" << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                        << 13 << "x";
-        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "\b" << Qt::KeyboardModifiers() << 8 << "";
-        QTest::newRow("arrow") << int(Qt::Key_Left) << "" << Qt::KeyboardModifiers() << -1 << "x";
-    }
-
-    void shouldTellTypedCharacterBeforeTheBoxTakesIt()
-    {
-        QFETCH(int, key);
-        QFETCH(QString, text);
-        QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(int, code);
-        QFETCH(QString, after);
-
-        EntryLine box;
-        box.setText(QStringLiteral("x"));
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QList<int> codes;
-        QString textAtKeyPress;
-        connect(&box, &EntryLine::keyPress, this, [&](int characterCode) {
-            codes << characterCode;
-            textAtKeyPress = box.text();
-        });
-        QTest::sendKeyEvent(QTest::Click, &box, Qt::Key(key), text, modifiers);
-        QCOMPARE(codes, code < 0 ? QList<int>() : QList<int>{code});
-        if (code >= 0)
-            QCOMPARE(textAtKeyPress, QStringLiteral("x"));
-        QCOMPARE(box.text(), after);
-    }
-
     void shouldClickListenWithAltLOnlyWhileConnectionPanelShows_data()
     {
         QTest::addColumn<int>("tab");
