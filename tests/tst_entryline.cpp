@@ -1051,15 +1051,10 @@ private slots:
         typeText(&box, letter);
         QCOMPARE(box.cursorPosition(), middle + 1);
         QCOMPARE(box.text().mid(middle, 1), letter);
-        // Right to left, the caret came in at the right edge, and what is
-        // typed there goes in to its right, out of view.
+        // What is typed shows where it went in, at the caret, in either direction.
         const QRect typed = box.characterRect(middle);
-        QEXPECT_FAIL("hebrew", "a character typed at the right edge of right-to-left text is out of view", Continue);
-        QEXPECT_FAIL("arabic", "a character typed at the right edge of right-to-left text is out of view", Continue);
         QVERIFY2(!typed.isEmpty() && boxRect.contains(typed),
                  qPrintable(u"at %1, %2 wide"_s.arg(typed.x()).arg(typed.width())));
-        if (direction == Qt::RightToLeft)
-            return;
         checkShown(middle, "a character typed in the middle");
         checkInked(middle, middle + 1, "a character typed in the middle");
     }
