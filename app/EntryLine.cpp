@@ -28,16 +28,6 @@ namespace {
 constexpr int kHorizontalMargin = 2;
 constexpr int kVerticalMargin = 1;
 
-// The slice laid out reaches this far on either side of the caret, and is
-// laid out anew when the caret comes within kSliceMargin of an edge that is
-// not an end of the text. A box shows some fifty characters; a few thousand
-// cost a millisecond or two to lay out.
-constexpr qsizetype kSliceReach = 2048;
-constexpr qsizetype kSliceMargin = 512;
-
-// Whether the text reads from the right is decided by its first letters.
-constexpr qsizetype kDirectionScan = 4096;
-
 // How much text around the caret an input method sees.
 constexpr qsizetype kInputMethodReach = 1024;
 
@@ -80,7 +70,6 @@ EntryLine::EntryLine(QWidget *parent)
     setCursor(Qt::IBeamCursor);
     setAcceptDrops(true);
     setBackgroundRole(QPalette::Base);
-    m_layout.setCacheEnabled(true);
 }
 
 EntryLine::~EntryLine() = default;
@@ -93,8 +82,7 @@ void EntryLine::setText(const QString &text)
         emit textRefused();
         return;
     }
-    m_edgePosition = 0;
-    m_edgeOffset = 0;
+    m_slice.startAtBeginning();
     afterEdit(m_text.setText(text));
 }
 
@@ -190,12 +178,7 @@ void EntryLine::shareSelection() const
 void EntryLine::afterEdit(const EntryText::Change &change)
 {
     const bool textChanged = change.removed != change.inserted;
-    // Text taken out or put in before the edge the view holds moves the edge with it.
-    if (change.position < m_edgePosition) {
-        const qsizetype removedEnd = change.position + change.removed.size();
-        m_edgePosition = m_edgePosition >= removedEnd ? m_edgePosition - change.removed.size() + change.inserted.size()
-                                                      : change.position;
-    }
+    m_slice.follow(change);
     if (textChanged) {
         if (!change.removed.isEmpty() && !change.inserted.isEmpty()) {
             QAccessibleTextUpdateEvent event(this, int(change.position), change.removed, change.inserted);
@@ -321,8 +304,7 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
     };
     // The arrow keys go the way the text reads: Right goes back in a text
     // that reads from the right.
-    ensureLayout();
-    const bool backwards = m_rightToLeft;
+    const bool backwards = slice().isRightToLeft();
     const qsizetype nextCharacter = backwards ? m_text.previousCharacter(cursor) : m_text.nextCharacter(cursor);
     const qsizetype previousCharacter = backwards ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor);
     const auto nextWord = [this, backwards, cursor] {
@@ -452,9 +434,7 @@ void EntryLine::inputMethodEvent(QInputMethodEvent *event)
             to = std::clamp<qsizetype>(from + event->replacementLength(), from, m_text.size());
         }
         if (!fits(to - from, commit.size())) {
-            m_preedit.clear();
-            m_preeditAttributes.clear();
-            m_sliceValid = false;
+            m_slice.setPreedit(QString(), {}, 0);
             update();
             emit textRefused();
             event->accept();
@@ -462,23 +442,23 @@ void EntryLine::inputMethodEvent(QInputMethodEvent *event)
         }
         afterEdit(m_text.replace(from, to, commit, EntryText::Kind::Typing));
     }
-    m_preedit = event->preeditString();
-    m_preeditAttributes.clear();
-    m_preeditCursor = int(m_preedit.size());
+    const QString preedit = event->preeditString();
+    QList<QInputMethodEvent::Attribute> formats;
+    int preeditCursor = int(preedit.size());
     m_preeditCursorShown = true;
     const auto attributes = event->attributes();
     for (const QInputMethodEvent::Attribute &attribute : attributes) {
         if (attribute.type == QInputMethodEvent::Cursor) {
-            m_preeditCursor = attribute.start;
+            preeditCursor = attribute.start;
             m_preeditCursorShown = attribute.length != 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
-            m_preeditAttributes.append(attribute);
-        } else if (attribute.type == QInputMethodEvent::Selection && m_preedit.isEmpty()) {
+            formats.append(attribute);
+        } else if (attribute.type == QInputMethodEvent::Selection && preedit.isEmpty()) {
             // Positions in the text the input method was given.
             setSelection(int(windowStart + attribute.start), attribute.length);
         }
     }
-    m_sliceValid = false;
+    m_slice.setPreedit(preedit, formats, preeditCursor);
     update();
     event->accept();
 }
@@ -772,7 +752,7 @@ void EntryLine::timerEvent(QTimerEvent *event)
         update();
     } else if (event->timerId() == m_dragScroll.timerId()) {
         // On past the edge the mouse is beyond, one character a time.
-        const bool towardsEnd = (m_lastMouse.x() > textRect().right()) != m_rightToLeft;
+        const bool towardsEnd = (m_lastMouse.x() > textRect().right()) != slice().isRightToLeft();
         const qsizetype cursor = m_text.cursor();
         moveCaret(towardsEnd ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor), true);
     } else if (event->timerId() == m_tripleClick.timerId()) {
@@ -788,7 +768,7 @@ void EntryLine::changeEvent(QEvent *event)
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::LayoutDirectionChange:
-        m_sliceValid = false;
+        m_slice.invalidate();
         updateGeometry();
         update();
         break;
@@ -831,139 +811,30 @@ int EntryLine::textTop() const
     return area.y() + (area.height() - fontMetrics().height() + 1) / 2;
 }
 
-int EntryLine::toSlice(qsizetype position) const
+const EntrySlice &EntryLine::slice() const
 {
-    const qsizetype inSlice = std::clamp(position, m_sliceStart, m_sliceEnd) - m_sliceStart;
-    const bool afterPreedit = !m_preedit.isEmpty() && position > m_text.cursor();
-    return int(inSlice + (afterPreedit ? m_preedit.size() : 0));
+    m_slice.update(font(), textRect().width());
+    return m_slice;
 }
 
-qsizetype EntryLine::fromSlice(int slicePosition) const
-{
-    qsizetype position = slicePosition;
-    if (!m_preedit.isEmpty()) {
-        const qsizetype preeditStart = m_text.cursor() - m_sliceStart;
-        if (position > preeditStart + m_preedit.size())
-            position -= m_preedit.size();
-        else if (position > preeditStart)
-            position = preeditStart;
-    }
-    return m_text.onCharacterStart(m_sliceStart + position);
-}
-
-void EntryLine::buildSlice() const
-{
-    const QString &text = m_text.text();
-    const qsizetype cursor = m_text.cursor();
-    m_sliceStart = m_text.onCharacterStart(cursor - kSliceReach);
-    m_sliceEnd = std::min(text.size(), cursor + kSliceReach);
-    if (m_sliceEnd < text.size() && text.at(m_sliceEnd).isLowSurrogate())
-        ++m_sliceEnd;
-    // Shown as the chat log shows it: a control character as its picture.
-    QString shown = text.mid(m_sliceStart, m_sliceEnd - m_sliceStart);
-    for (QChar &c : shown)
-        c = LogStore::shownCharacter(c);
-    m_rightToLeft = QStringView(text).left(kDirectionScan).isRightToLeft();
-
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    option.setTextDirection(m_rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    m_layout.clearLayout();
-    m_layout.setFont(font());
-    m_layout.setTextOption(option);
-    m_layout.setText(shown);
-    QList<QTextLayout::FormatRange> preeditFormats;
-    if (!m_preedit.isEmpty()) {
-        const int preeditStart = int(cursor - m_sliceStart);
-        m_layout.setPreeditArea(preeditStart, m_preedit);
-        for (const QInputMethodEvent::Attribute &attribute : m_preeditAttributes) {
-            const QTextCharFormat format = qvariant_cast<QTextFormat>(attribute.value).toCharFormat();
-            if (format.isValid())
-                preeditFormats.append({preeditStart + attribute.start, attribute.length, format});
-        }
-    } else {
-        m_layout.setPreeditArea(-1, QString());
-    }
-    m_layout.setFormats(preeditFormats);
-    m_layout.beginLayout();
-    m_layout.createLine();
-    m_layout.endLayout();
-    m_sliceValid = true;
-    m_slicedGeneration = m_text.generation();
-}
-
-void EntryLine::ensureLayout() const
-{
-    const qsizetype cursor = m_text.cursor();
-    const qreal width = textRect().width();
-    const bool nearStart = m_sliceStart > 0 && cursor < m_sliceStart + kSliceMargin;
-    const bool nearEnd = m_sliceEnd < m_text.size() && cursor > m_sliceEnd - kSliceMargin;
-    const bool outside = cursor < m_sliceStart || cursor > m_sliceEnd;
-    if (!m_sliceValid || m_slicedGeneration != m_text.generation() || nearStart || nearEnd || outside) {
-        buildSlice();
-        // The text at the edge where the line starts stays where it was, so
-        // what is typed shows at the caret; if the caret is out of view, the
-        // rule below brings it back.
-        const qsizetype edge = std::clamp(m_edgePosition, m_sliceStart, m_sliceEnd);
-        m_scroll = m_layout.lineAt(0).cursorToX(toSlice(edge)) - m_edgeOffset - (m_rightToLeft ? width : 0);
-    }
-    // As a line edit scrolls: as little as keeps the caret in view, and no
-    // room left empty beyond an end of the text.
-    const QTextLine line = m_layout.lineAt(0);
-    const qreal used = line.naturalTextWidth();
-    const qreal caret = line.cursorToX(caretInSlice());
-    const bool wholeText = m_sliceStart == 0 && m_sliceEnd == m_text.size();
-    if (wholeText && used <= width) {
-        m_scroll = m_rightToLeft ? used - width : 0;
-    } else {
-        if (caret - m_scroll >= width)
-            m_scroll = caret - width + 1;
-        else if (caret < m_scroll)
-            m_scroll = caret;
-        const bool leftIsAnEnd = m_rightToLeft ? m_sliceEnd == m_text.size() : m_sliceStart == 0;
-        const bool rightIsAnEnd = m_rightToLeft ? m_sliceStart == 0 : m_sliceEnd == m_text.size();
-        if (rightIsAnEnd && used - m_scroll < width)
-            m_scroll = used - width + 1;
-        if (leftIsAnEnd && m_scroll < 0)
-            m_scroll = 0;
-    }
-    const qreal edgeX = m_rightToLeft ? m_scroll + width : m_scroll;
-    m_edgePosition = fromSlice(line.xToCursor(edgeX, QTextLine::CursorBetweenCharacters));
-    m_edgeOffset = line.cursorToX(toSlice(m_edgePosition)) - edgeX;
-}
-
-int EntryLine::caretInSlice() const
-{
-    return toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
-}
-
-int EntryLine::caretX() const
-{
-    ensureLayout();
-    return qRound(m_layout.lineAt(0).cursorToX(caretInSlice()) - m_scroll);
-}
-
-qreal EntryLine::toLineX(int boxX) const { return boxX - textRect().left() + m_scroll; }
+int EntryLine::caretX() const { return qRound(slice().caretX()); }
 
 int EntryLine::positionAt(const QPoint &point) const
 {
-    ensureLayout();
-    return int(fromSlice(m_layout.lineAt(0).xToCursor(toLineX(point.x()), QTextLine::CursorBetweenCharacters)));
+    return int(slice().positionAt(point.x() - textRect().left()));
 }
 
 QRect EntryLine::characterRect(int position) const
 {
-    ensureLayout();
-    if (position < m_sliceStart || position >= m_sliceEnd)
+    const EntrySlice &shown = slice();
+    if (!shown.holds(position) || position >= m_text.size())
         return QRect();
-    const QTextLine line = m_layout.lineAt(0);
-    const qreal from = line.cursorToX(toSlice(position));
-    const qreal to = line.cursorToX(toSlice(m_text.nextCharacter(position)));
+    const qreal from = shown.xOf(position);
+    const qreal to = shown.xOf(m_text.nextCharacter(position));
     const QRect area = textRect();
-    const int left = area.left() + qRound(std::min(from, to) - m_scroll);
-    const QRect shown(left, textTop(), std::max(1, qRound(std::abs(to - from))), fontMetrics().height());
-    return shown.intersects(area) ? shown : QRect();
+    const QRect character(area.left() + qRound(std::min(from, to)), textTop(), std::max(1, qRound(std::abs(to - from))),
+                          fontMetrics().height());
+    return character.intersects(area) ? character : QRect();
 }
 
 // ---- Drawing ----
@@ -975,31 +846,21 @@ void EntryLine::paintEvent(QPaintEvent *)
     initFrameOption(&option);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 
-    ensureLayout();
+    const EntrySlice &shown = slice();
     const QRect area = textRect();
     painter.setClipRect(area);
-    const QPointF origin(area.left() - m_scroll, textTop());
-    QList<QTextLayout::FormatRange> selections;
-    if (hasSelectedText()) {
-        const int from = toSlice(m_text.selectionStart());
-        const int to = toSlice(m_text.selectionEnd());
-        if (to > from) {
-            QTextLayout::FormatRange selected;
-            selected.start = from;
-            selected.length = to - from;
-            const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-            selected.format.setBackground(palette().brush(group, QPalette::Highlight));
-            selected.format.setForeground(palette().brush(group, QPalette::HighlightedText));
-            selections.append(selected);
-        }
-    }
+    const QPointF origin(area.left(), textTop());
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(group, QPalette::Highlight));
+    selected.setForeground(palette().brush(group, QPalette::HighlightedText));
     painter.setPen(palette().color(QPalette::Text));
-    m_layout.draw(&painter, origin, selections, area);
+    shown.draw(&painter, origin, selected, area);
     const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    if (hasFocus() && m_caretShown && (m_preedit.isEmpty() || m_preeditCursorShown))
-        m_layout.drawCursor(&painter, origin, caretInSlice(), caretWidth);
-    if (m_dropPosition >= m_sliceStart && m_dropPosition <= m_sliceEnd)
-        m_layout.drawCursor(&painter, origin, toSlice(m_dropPosition), caretWidth);
+    if (hasFocus() && m_caretShown && (shown.preedit().isEmpty() || m_preeditCursorShown))
+        shown.drawCaret(&painter, origin, caretWidth);
+    if (m_dropPosition >= 0)
+        shown.drawCaretAt(&painter, origin, m_dropPosition, caretWidth);
 }
 
 // ---- Size ----

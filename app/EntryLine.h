@@ -2,11 +2,10 @@
 
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QPoint>
-#include <QTextLayout>
 #include <QWidget>
 
+#include "app/EntrySlice.h"
 #include "app/EntryText.h"
 
 class QMenu;
@@ -21,10 +20,9 @@ class QStyleOptionFrame;
 // word.
 //
 // However long its text, a key costs what the few thousand characters around
-// the caret cost: only a slice of the text around the caret is laid out and
-// drawn, and the view scrolls over that slice (a one-line box lays out its
-// whole text at every change, which takes a third of a second at a million
-// characters).
+// the caret cost: only that slice is laid out and drawn (EntrySlice), where a
+// line edit lays out its whole text at every change, a third of a second at a
+// million characters.
 class EntryLine : public QWidget
 {
     Q_OBJECT
@@ -142,40 +140,16 @@ private:
     // The part of the text an input method is given around the caret.
     qsizetype inputMethodWindowStart() const;
     qsizetype inputMethodWindowEnd() const;
-    // Lays out the slice around the caret again if the text or the caret
-    // moved out of it, and scrolls so that the caret shows.
-    void ensureLayout() const;
-    void buildSlice() const;
-    // Text position to the position in the laid out slice, and back.
-    int toSlice(qsizetype position) const;
-    qsizetype fromSlice(int slicePosition) const;
-    // The x of a point in the box to the x in the slice's line.
-    qreal toLineX(int boxX) const;
-    int caretInSlice() const;
+    // The laid out slice, brought up to date.
+    const EntrySlice &slice() const;
     int caretX() const;
     void restartBlinking();
 
     EntryText m_text;
 
-    // The laid out slice of the text: [m_sliceStart, m_sliceEnd), with the
-    // input method's text at the caret. Mutable: it is a cache of what paints.
-    mutable QTextLayout m_layout;
-    mutable qsizetype m_sliceStart = 0;
-    mutable qsizetype m_sliceEnd = 0;
-    mutable bool m_sliceValid = false;
-    mutable bool m_rightToLeft = false;
-    mutable quint64 m_slicedGeneration = 0;
-    // The line's x at the text rectangle's left edge.
-    mutable qreal m_scroll = 0;
-    // The text position at the edge where the line starts (the left, or the
-    // right in a text that reads from the right) and how far from the edge
-    // it is: what keeps the view still when the slice is laid out anew.
-    mutable qsizetype m_edgePosition = 0;
-    mutable qreal m_edgeOffset = 0;
+    // A cache of what paints: mutable.
+    mutable EntrySlice m_slice{m_text};
 
-    QString m_preedit;
-    QList<QInputMethodEvent::Attribute> m_preeditAttributes;
-    int m_preeditCursor = 0;
     bool m_preeditCursorShown = true;
 
     bool m_caretShown = true;
