@@ -1,6 +1,7 @@
 #include "app/EntryLine.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -20,7 +21,6 @@
 #include <functional>
 
 #include "app/EntryLineAccessible.h"
-#include "app/log/LogStore.h"
 
 namespace {
 
@@ -50,12 +50,6 @@ bool isTypedText(const QKeyEvent *event)
         return false;
     return c.isPrint() || c.category() == QChar::Other_PrivateUse
         || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
-}
-
-void sendAccessibilityEvent(QAccessibleEvent *event)
-{
-    if (QAccessible::isActive())
-        QAccessible::updateAccessibility(event);
 }
 
 } // namespace
@@ -121,12 +115,16 @@ bool EntryLine::insert(const QString &text)
 bool EntryLine::replace(int from, int to, const QString &text)
 {
     const qsizetype start = std::clamp<qsizetype>(from, 0, m_text.size());
-    const qsizetype end = std::clamp<qsizetype>(to, start, m_text.size());
-    if (!fits(end - start, text.size())) {
+    return edit(start, std::clamp<qsizetype>(to, start, m_text.size()), text, EntryText::Kind::Other);
+}
+
+bool EntryLine::edit(qsizetype from, qsizetype to, const QString &text, EntryText::Kind kind)
+{
+    if (!fits(to - from, text.size())) {
         emit textRefused();
         return false;
     }
-    afterEdit(m_text.replace(start, end, text));
+    afterEdit(m_text.replace(from, to, text, kind));
     return true;
 }
 
@@ -156,14 +154,11 @@ void EntryLine::cut()
     afterEdit(m_text.replaceSelection(QString()));
 }
 
-void EntryLine::paste() { pasteIfItFits(QClipboard::Clipboard); }
-
-bool EntryLine::pasteIfItFits(QClipboard::Mode mode)
+void EntryLine::paste()
 {
-    const QString clip = QGuiApplication::clipboard()->text(mode);
-    if (clip.isEmpty())
-        return false;
-    return insert(clip);
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (!clip.isEmpty())
+        insert(clip);
 }
 
 void EntryLine::shareSelection() const
@@ -182,18 +177,18 @@ void EntryLine::afterEdit(const EntryText::Change &change)
     if (textChanged) {
         if (!change.removed.isEmpty() && !change.inserted.isEmpty()) {
             QAccessibleTextUpdateEvent event(this, int(change.position), change.removed, change.inserted);
-            sendAccessibilityEvent(&event);
+            QAccessible::updateAccessibility(&event);
         } else if (!change.removed.isEmpty()) {
             QAccessibleTextRemoveEvent event(this, int(change.position), change.removed);
-            sendAccessibilityEvent(&event);
+            QAccessible::updateAccessibility(&event);
         } else {
             QAccessibleTextInsertEvent event(this, int(change.position), change.inserted);
-            sendAccessibilityEvent(&event);
+            QAccessible::updateAccessibility(&event);
         }
     }
     if (change.oldCursor != m_text.cursor() || textChanged) {
         QAccessibleTextCursorEvent event(this, cursorPosition());
-        sendAccessibilityEvent(&event);
+        QAccessible::updateAccessibility(&event);
     }
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -224,10 +219,10 @@ void EntryLine::afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetyp
     if (selectionMoved) {
         QAccessibleTextSelectionEvent event(this, int(m_text.selectionStart()), int(m_text.selectionEnd()));
         event.setCursorPosition(cursorPosition());
-        sendAccessibilityEvent(&event);
+        QAccessible::updateAccessibility(&event);
     } else {
         QAccessibleTextCursorEvent event(this, cursorPosition());
-        sendAccessibilityEvent(&event);
+        QAccessible::updateAccessibility(&event);
     }
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -379,15 +374,6 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
     return true;
 }
 
-void EntryLine::typeText(const QString &typed)
-{
-    if (!fits(m_text.selectionEnd() - m_text.selectionStart(), typed.size())) {
-        emit textRefused();
-        return;
-    }
-    afterEdit(m_text.replaceSelection(typed, EntryText::Kind::Typing));
-}
-
 void EntryLine::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
@@ -401,7 +387,7 @@ void EntryLine::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (!enter && isTypedText(event)) {
-        typeText(typed);
+        edit(m_text.selectionStart(), m_text.selectionEnd(), typed, EntryText::Kind::Typing);
         event->accept();
         return;
     }
@@ -433,14 +419,13 @@ void EntryLine::inputMethodEvent(QInputMethodEvent *event)
             from = std::clamp<qsizetype>(m_text.cursor() + event->replacementStart(), 0, m_text.size());
             to = std::clamp<qsizetype>(from + event->replacementLength(), from, m_text.size());
         }
-        if (!fits(to - from, commit.size())) {
+        if (!edit(from, to, commit, EntryText::Kind::Typing)) {
+            // Refused whole: what was being composed goes with it.
             m_slice.setPreedit(QString(), {}, 0);
             update();
-            emit textRefused();
             event->accept();
             return;
         }
-        afterEdit(m_text.replace(from, to, commit, EntryText::Kind::Typing));
     }
     const QString preedit = event->preeditString();
     QList<QInputMethodEvent::Attribute> formats;
@@ -585,9 +570,8 @@ void EntryLine::mouseReleaseEvent(QMouseEvent *event)
         // The middle button puts the system's selection where it is pressed.
         const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
         if (!selection.isEmpty()) {
-            if (fits(0, selection.size()))
-                moveCaret(positionAt(event->position().toPoint()), false);
-            insert(selection);
+            const qsizetype at = positionAt(event->position().toPoint());
+            edit(at, at, selection, EntryText::Kind::Other);
         }
     } else {
         event->ignore();
@@ -688,13 +672,10 @@ void EntryLine::dropEvent(QDropEvent *event)
         event->accept();
         return;
     }
-    if (!fits(0, dropped.size())) {
-        emit textRefused();
+    if (!edit(at, at, dropped, EntryText::Kind::Other)) {
         event->ignore();
         return;
     }
-    moveCaret(at, false);
-    insert(dropped);
     event->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QClipboard>
 #include <QPoint>
 #include <QWidget>
 
@@ -117,9 +116,9 @@ private:
     bool isEditingKey(const QKeyEvent *event) const;
     // Runs the editing key; false when the key is none of them.
     bool runEditingKey(const QKeyEvent *event);
-    void typeText(const QString &typed);
     bool fits(qsizetype removed, qsizetype inserted) const;
-    bool pasteIfItFits(QClipboard::Mode mode);
+    // Replaces [from, to) by text if the result fits, else tells textRefused.
+    bool edit(qsizetype from, qsizetype to, const QString &text, EntryText::Kind kind);
     QMenu *createContextMenu();
 
     // The change of text, caret and selection that an edit made, told to the
