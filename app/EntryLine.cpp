@@ -612,7 +612,9 @@ QMenu *EntryLine::createContextMenu()
         connect(action, &QAction::triggered, this, run);
     };
     const bool selection = hasSelectedText();
-    const bool clipboardHasText = !QGuiApplication::clipboard()->text().isEmpty();
+    // Whether there is text, without fetching what may be megabytes of it.
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    const bool clipboardHasText = clip && clip->hasText();
     add("edit-undo", "&Undo", QKeySequence::Undo, isUndoAvailable(), [this] { undo(); });
     add("edit-redo", "&Redo", QKeySequence::Redo, isRedoAvailable(), [this] { redo(); });
     menu->addSeparator();
