@@ -767,7 +767,7 @@ void EntryLine::changeEvent(QEvent *event)
 
 void EntryLine::resizeEvent(QResizeEvent *) { update(); }
 
-// ---- The slice around the caret, laid out ----
+// ---- Where the text is drawn ----
 
 void EntryLine::initFrameOption(QStyleOptionFrame *option) const
 {
