@@ -76,6 +76,8 @@ public:
     void showOffset(int offset);
     // How many lines are laid out and kept so: about those in view.
     qsizetype laidOutLines() const { return m_layouts.size(); }
+    // Whether a frame, or the scroll bar's new length, is still to be drawn.
+    bool isDrawingDue() const { return m_frameTimer.isActive() || m_scrollBarTimer.isActive(); }
 
 signals:
     // After each append: the appended text as the log shows it, with "\n"

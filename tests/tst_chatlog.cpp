@@ -42,6 +42,17 @@ private:
 
     static QString allShown(const ChatLog &log) { return log.shownText(0, log.shownLength()); }
 
+    // Waits until what the log has to draw is drawn: its frame and scroll
+    // bar timers have run and the paint they asked for has been made.
+    static bool drawingDone(ChatLog &log)
+    {
+        if (!QTest::qWaitFor([&] { return !log.isDrawingDue(); }, 10000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return true;
+    }
+
     static QAccessibleTextInterface *textInterface(ChatLog &log)
     {
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&log);
@@ -210,7 +221,7 @@ private slots:
             log->appendText(QStringLiteral("<Bob>line %1 %2\r\n").arg(i).arg(QString(i % 7 * 9, QLatin1Char('w'))));
             QTest::qWait(i % 3 == 0 ? 20 : 1);
         }
-        QTest::qWait(50);
+        QVERIFY(drawingDone(*log));
         const QImage moved = log->screen()->grabWindow(log->winId()).toImage();
         log->viewport()->repaint();
         const QImage drawn = log->screen()->grabWindow(log->winId()).toImage();
@@ -222,9 +233,9 @@ private slots:
         QTest::keyClick(log.get(), Qt::Key_Up, Qt::ShiftModifier);
         QTest::keyClick(log.get(), Qt::Key_Up);
         QTest::keyClick(log.get(), Qt::Key_Up, Qt::ShiftModifier);
-        QTest::qWait(50);
+        QVERIFY(drawingDone(*log));
         log->appendText(QStringLiteral("<Bob>the end\r\n"));
-        QTest::qWait(50);
+        QVERIFY(drawingDone(*log));
         const QImage after = log->screen()->grabWindow(log->winId()).toImage();
         log->viewport()->repaint();
         QCOMPARE(after, log->screen()->grabWindow(log->winId()).toImage());
