@@ -397,20 +397,11 @@ void EntryLine::keyPressEvent(QKeyEvent *event)
 
 // ---- Input methods ----
 
-qsizetype EntryLine::inputMethodWindowStart() const
-{
-    return m_text.onCharacterStart(m_text.cursor() - kInputMethodReach);
-}
-
-qsizetype EntryLine::inputMethodWindowEnd() const
-{
-    const qsizetype end = std::min(m_text.size(), m_text.cursor() + kInputMethodReach);
-    return end < m_text.size() && m_text.text().at(end).isLowSurrogate() ? end + 1 : end;
-}
+EntryText::Span EntryLine::inputMethodWindow() const { return m_text.around(m_text.cursor(), kInputMethodReach); }
 
 void EntryLine::inputMethodEvent(QInputMethodEvent *event)
 {
-    const qsizetype windowStart = inputMethodWindowStart();
+    const qsizetype windowStart = inputMethodWindow().start;
     const QString commit = event->commitString();
     if (!commit.isEmpty() || event->replacementLength() > 0) {
         qsizetype from = m_text.selectionStart();
@@ -450,8 +441,7 @@ void EntryLine::inputMethodEvent(QInputMethodEvent *event)
 
 QVariant EntryLine::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    const qsizetype windowStart = inputMethodWindowStart();
-    const qsizetype windowEnd = inputMethodWindowEnd();
+    const auto [windowStart, windowEnd] = inputMethodWindow();
     const qsizetype cursor = m_text.cursor();
     switch (query) {
     case Qt::ImEnabled:

@@ -137,8 +137,7 @@ private:
     QRect textRect() const;
     int textTop() const;
     // The part of the text an input method is given around the caret.
-    qsizetype inputMethodWindowStart() const;
-    qsizetype inputMethodWindowEnd() const;
+    EntryText::Span inputMethodWindow() const;
     // The laid out slice, brought up to date.
     const EntrySlice &slice() const;
     int caretX() const;

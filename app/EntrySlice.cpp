@@ -77,10 +77,9 @@ void EntrySlice::build(const QFont &font)
 {
     const QString &text = m_text.text();
     const qsizetype cursor = m_text.cursor();
-    m_start = m_text.onCharacterStart(cursor - kSliceReach);
-    m_end = std::min(text.size(), cursor + kSliceReach);
-    if (m_end < text.size() && text.at(m_end).isLowSurrogate())
-        ++m_end;
+    const EntryText::Span slice = m_text.around(cursor, kSliceReach);
+    m_start = slice.start;
+    m_end = slice.end;
     // Shown as the chat log shows it: a control character as its picture.
     QString shown = text.mid(m_start, m_end - m_start);
     for (QChar &c : shown)

@@ -152,38 +152,32 @@ EntryText::Change EntryText::redo()
     return change;
 }
 
-namespace {
-
-// A boundary finder over the window [start, end) of text, start and end
-// moved off the middle of a surrogate pair.
-struct Window
-{
-    qsizetype start;
-    qsizetype end;
-};
-
-Window windowAround(const QString &text, qsizetype position, qsizetype reach)
+EntryText::Span EntryText::around(qsizetype position, qsizetype reach) const
 {
     qsizetype start = std::max<qsizetype>(0, position - reach);
-    qsizetype end = std::min(text.size(), position + reach);
-    if (start > 0 && text.at(start).isLowSurrogate())
+    qsizetype end = std::clamp<qsizetype>(position + reach, 0, m_text.size());
+    if (start > 0 && start < m_text.size() && m_text.at(start).isLowSurrogate())
         --start;
-    if (end < text.size() && text.at(end).isLowSurrogate())
+    if (end < m_text.size() && m_text.at(end).isLowSurrogate())
         ++end;
-    return {start, end};
+    return {start, std::max(start, end)};
 }
 
-} // namespace
+QTextBoundaryFinder EntryText::finderIn(const Span &window, QTextBoundaryFinder::BoundaryType type,
+                                        qsizetype position) const
+{
+    QTextBoundaryFinder finder(type, m_text.constData() + window.start, window.end - window.start);
+    finder.setPosition(position - window.start);
+    return finder;
+}
 
 qsizetype EntryText::characterBoundary(qsizetype position, bool forward) const
 {
     position = onCharacterStart(position);
     if (forward ? position >= m_text.size() : position <= 0)
         return position;
-    const Window window = windowAround(m_text, position, kCharacterWindow);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + window.start,
-                               window.end - window.start);
-    finder.setPosition(position - window.start);
+    const Span window = around(position, kCharacterWindow);
+    QTextBoundaryFinder finder = finderIn(window, QTextBoundaryFinder::Grapheme, position);
     const qsizetype boundary = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
     if (boundary < 0)
         return forward ? window.end : window.start;
@@ -195,11 +189,8 @@ qsizetype EntryText::segmentEnd(qsizetype position) const
     position = onCharacterStart(position);
     if (position >= m_text.size())
         return m_text.size();
-    const Window window = windowAround(m_text, position, kWordWindow);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.constData() + window.start,
-                               window.end - window.start);
-    finder.setPosition(position - window.start);
-    const qsizetype next = finder.toNextBoundary();
+    const Span window = around(position, kWordWindow);
+    const qsizetype next = finderIn(window, QTextBoundaryFinder::Word, position).toNextBoundary();
     return next < 0 ? window.end : window.start + next;
 }
 
@@ -219,16 +210,13 @@ qsizetype EntryText::previousWordStart(qsizetype position) const
     position = onCharacterStart(position);
     if (position <= 0)
         return 0;
-    const Window window = windowAround(m_text, position, kWordWindow);
+    const Span window = around(position, kWordWindow);
     qsizetype at = position;
     while (at > window.start && isBlank(m_text.at(at - 1)))
         --at;
     if (at <= window.start)
         return window.start;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.constData() + window.start,
-                               window.end - window.start);
-    finder.setPosition(at - window.start);
-    const qsizetype previous = finder.toPreviousBoundary();
+    const qsizetype previous = finderIn(window, QTextBoundaryFinder::Word, at).toPreviousBoundary();
     return previous < 0 ? window.start : window.start + previous;
 }
 
@@ -241,13 +229,11 @@ void EntryText::wordAround(qsizetype position, qsizetype *start, qsizetype *end)
     }
     if (position >= m_text.size())
         position = previousCharacter(position);
-    const Window window = windowAround(m_text, position, kWordWindow);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_text.constData() + window.start,
-                               window.end - window.start);
-    finder.setPosition(position - window.start);
+    const Span window = around(position, kWordWindow);
+    QTextBoundaryFinder finder = finderIn(window, QTextBoundaryFinder::Word, position);
     const qsizetype from = finder.isAtBoundary() ? position - window.start : finder.toPreviousBoundary();
     finder.setPosition(position - window.start);
-    qsizetype to = finder.toNextBoundary();
+    const qsizetype to = finder.toNextBoundary();
     *start = window.start + std::max<qsizetype>(0, from);
     *end = to < 0 ? window.end : window.start + to;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextBoundaryFinder>
 #include <deque>
 
 // The entry line's text with its caret, selection and undo steps, apart from
@@ -78,6 +79,16 @@ public:
     // Moves position back off the second half of a surrogate pair.
     qsizetype onCharacterStart(qsizetype position) const;
 
+    // The part [start, end) of the text within reach of position, its ends
+    // never inside a surrogate pair: where a cost that must not grow with
+    // the line's length is spent.
+    struct Span
+    {
+        qsizetype start;
+        qsizetype end;
+    };
+    Span around(qsizetype position, qsizetype reach) const;
+
 private:
     struct Step
     {
@@ -91,6 +102,9 @@ private:
 
     Change apply(qsizetype from, qsizetype to, const QString &text);
     qsizetype characterBoundary(qsizetype position, bool forward) const;
+    // A finder of boundaries in window, set at position.
+    QTextBoundaryFinder finderIn(const Span &window, QTextBoundaryFinder::BoundaryType type,
+                                 qsizetype position) const;
     // Where the word, the blank run or the mark at position ends.
     qsizetype segmentEnd(qsizetype position) const;
     void record(Step step);
