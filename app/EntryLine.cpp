@@ -196,10 +196,6 @@ void EntryLine::afterEdit(const EntryText::Change &change)
     update();
     if (textChanged)
         emit this->textChanged(text());
-    if (change.oldCursor != m_text.cursor())
-        emit cursorPositionChanged(int(change.oldCursor), cursorPosition());
-    if (change.hadSelection || hasSelectedText())
-        emit selectionChanged();
 }
 
 void EntryLine::moveCaret(qsizetype position, bool keepAnchor)
@@ -228,10 +224,6 @@ void EntryLine::afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetyp
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     restartBlinking();
     update();
-    if (oldCursor != m_text.cursor())
-        emit cursorPositionChanged(int(oldCursor), cursorPosition());
-    if (selectionMoved)
-        emit selectionChanged();
 }
 
 // ---- Keys ----
@@ -412,29 +404,20 @@ void EntryLine::inputMethodEvent(QInputMethodEvent *event)
         }
         if (!edit(from, to, commit, EntryText::Kind::Typing)) {
             // Refused whole: what was being composed goes with it.
-            m_slice.setPreedit(QString(), {}, 0);
+            m_slice.setPreedit(QString(), {});
             update();
             event->accept();
             return;
         }
     }
-    const QString preedit = event->preeditString();
-    QList<QInputMethodEvent::Attribute> formats;
-    int preeditCursor = int(preedit.size());
-    m_preeditCursorShown = true;
     const auto attributes = event->attributes();
     for (const QInputMethodEvent::Attribute &attribute : attributes) {
-        if (attribute.type == QInputMethodEvent::Cursor) {
-            preeditCursor = attribute.start;
-            m_preeditCursorShown = attribute.length != 0;
-        } else if (attribute.type == QInputMethodEvent::TextFormat) {
-            formats.append(attribute);
-        } else if (attribute.type == QInputMethodEvent::Selection && preedit.isEmpty()) {
+        if (attribute.type == QInputMethodEvent::Selection && event->preeditString().isEmpty()) {
             // Positions in the text the input method was given.
             setSelection(int(windowStart + attribute.start), attribute.length);
         }
     }
-    m_slice.setPreedit(preedit, formats, preeditCursor);
+    m_slice.setPreedit(event->preeditString(), attributes);
     update();
     event->accept();
 }
@@ -489,8 +472,11 @@ void EntryLine::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    if (m_tripleClick.isActive() && (at - m_tripleClickAt).manhattanLength() < QApplication::startDragDistance()) {
-        m_tripleClick.stop();
+    // A press soon after a double click, where it was made, selects all.
+    if (m_doubleClicked.isValid()
+        && m_doubleClicked.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && (at - m_doubleClickAt).manhattanLength() < QApplication::startDragDistance()) {
+        m_doubleClicked.invalidate();
         selectAll();
         m_selecting = false;
         event->accept();
@@ -581,8 +567,8 @@ void EntryLine::mouseDoubleClickEvent(QMouseEvent *event)
     m_text.wordAround(positionAt(event->position().toPoint()), &start, &end);
     setSelection(int(start), int(end - start));
     m_selecting = false;
-    m_tripleClickAt = event->position().toPoint();
-    m_tripleClick.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+    m_doubleClickAt = event->position().toPoint();
+    m_doubleClicked.start();
     event->accept();
 }
 
@@ -728,34 +714,10 @@ void EntryLine::timerEvent(QTimerEvent *event)
         const bool towardsEnd = (m_lastMouse.x() > textRect().right()) != slice().isRightToLeft();
         const qsizetype cursor = m_text.cursor();
         moveCaret(towardsEnd ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor), true);
-    } else if (event->timerId() == m_tripleClick.timerId()) {
-        m_tripleClick.stop();
     } else {
         QWidget::timerEvent(event);
     }
 }
-
-void EntryLine::changeEvent(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::StyleChange:
-    case QEvent::LayoutDirectionChange:
-        m_slice.invalidate();
-        updateGeometry();
-        update();
-        break;
-    case QEvent::EnabledChange:
-    case QEvent::PaletteChange:
-        update();
-        break;
-    default:
-        break;
-    }
-    QWidget::changeEvent(event);
-}
-
-void EntryLine::resizeEvent(QResizeEvent *) { update(); }
 
 // ---- Where the text is drawn ----
 
@@ -830,7 +792,7 @@ void EntryLine::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(QPalette::Text));
     shown.draw(&painter, origin, selected, area);
     const int caretWidth = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    if (hasFocus() && m_caretShown && (shown.preedit().isEmpty() || m_preeditCursorShown))
+    if (hasFocus() && m_caretShown && shown.isCaretShown())
         shown.drawCaret(&painter, origin, caretWidth);
     if (m_dropPosition >= 0)
         shown.drawCaretAt(&painter, origin, m_dropPosition, caretWidth);

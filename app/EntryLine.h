@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
 
@@ -87,8 +88,6 @@ signals:
     void keyPress(int characterCode);
     // Text that would have made the line longer than MaxLength was refused.
     void textRefused();
-    void cursorPositionChanged(int oldPosition, int newPosition);
-    void selectionChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -106,8 +105,6 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -148,13 +145,11 @@ private:
     // A cache of what paints: mutable.
     mutable EntrySlice m_slice{m_text};
 
-    bool m_preeditCursorShown = true;
-
     bool m_caretShown = true;
     QBasicTimer m_blink;
     QBasicTimer m_dragScroll;
-    QBasicTimer m_tripleClick;
-    QPoint m_tripleClickAt;
+    QElapsedTimer m_doubleClicked;
+    QPoint m_doubleClickAt;
     QPoint m_lastMouse;
     bool m_selecting = false;
     bool m_dragPending = false;

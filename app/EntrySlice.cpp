@@ -25,11 +25,20 @@ EntrySlice::EntrySlice(const EntryText &text)
     m_layout.setCacheEnabled(true);
 }
 
-void EntrySlice::setPreedit(const QString &text, const QList<QInputMethodEvent::Attribute> &attributes, int cursor)
+void EntrySlice::setPreedit(const QString &text, const QList<QInputMethodEvent::Attribute> &attributes)
 {
     m_preedit = text;
-    m_preeditAttributes = attributes;
-    m_preeditCursor = cursor;
+    m_preeditAttributes.clear();
+    m_preeditCursor = int(text.size());
+    m_preeditCaretShown = true;
+    for (const QInputMethodEvent::Attribute &attribute : attributes) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            m_preeditCursor = attribute.start;
+            m_preeditCaretShown = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            m_preeditAttributes.append(attribute);
+        }
+    }
     m_valid = false;
 }
 

@@ -25,13 +25,12 @@ class EntrySlice
 public:
     explicit EntrySlice(const EntryText &text);
 
-    // The input method's text shown at the caret, with its formats; cursor
-    // is the caret's place in it.
-    void setPreedit(const QString &text, const QList<QInputMethodEvent::Attribute> &attributes, int cursor);
-    const QString &preedit() const { return m_preedit; }
+    // The input method's text shown at the caret, with the formats and the
+    // caret's place in it that its attributes give.
+    void setPreedit(const QString &text, const QList<QInputMethodEvent::Attribute> &attributes);
+    // Whether the caret is to be drawn: the input method may hide it.
+    bool isCaretShown() const { return m_preedit.isEmpty() || m_preeditCaretShown; }
 
-    // Lays out again at the next update (after a change of font or style).
-    void invalidate() { m_valid = false; }
     // The whole text is new: the view goes back to its start.
     void startAtBeginning();
     // Text taken out or put in before the edge the view holds moves it.
@@ -74,6 +73,7 @@ private:
     QString m_preedit;
     QList<QInputMethodEvent::Attribute> m_preeditAttributes;
     int m_preeditCursor = 0;
+    bool m_preeditCaretShown = true;
 
     // The line's x at the view's left edge.
     qreal m_scroll = 0;
