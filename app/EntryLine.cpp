@@ -52,6 +52,71 @@ bool isTypedText(const QKeyEvent *event)
         || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
+// What the editing keys do, and the standard keys that ask for it.
+enum class Editing {
+    NextCharacter, PreviousCharacter, SelectNextCharacter, SelectPreviousCharacter,
+    NextWord, PreviousWord, SelectNextWord, SelectPreviousWord,
+    Start, End, SelectToStart, SelectToEnd, SelectAll, Deselect,
+    Copy, Cut, Paste, Undo, Redo,
+    DeleteWordBack, DeleteWordForward, DeleteToEnd, DeleteForward,
+};
+
+struct EditingKey
+{
+    QKeySequence::StandardKey key;
+    Editing editing;
+};
+
+constexpr EditingKey kEditingKeys[] = {
+    {QKeySequence::MoveToNextChar, Editing::NextCharacter},
+    {QKeySequence::MoveToPreviousChar, Editing::PreviousCharacter},
+    {QKeySequence::SelectNextChar, Editing::SelectNextCharacter},
+    {QKeySequence::SelectPreviousChar, Editing::SelectPreviousCharacter},
+    {QKeySequence::MoveToNextWord, Editing::NextWord},
+    {QKeySequence::MoveToPreviousWord, Editing::PreviousWord},
+    {QKeySequence::SelectNextWord, Editing::SelectNextWord},
+    {QKeySequence::SelectPreviousWord, Editing::SelectPreviousWord},
+    {QKeySequence::MoveToStartOfLine, Editing::Start},
+    {QKeySequence::MoveToStartOfBlock, Editing::Start},
+    {QKeySequence::MoveToStartOfDocument, Editing::Start},
+    {QKeySequence::MoveToEndOfLine, Editing::End},
+    {QKeySequence::MoveToEndOfBlock, Editing::End},
+    {QKeySequence::MoveToEndOfDocument, Editing::End},
+    {QKeySequence::SelectStartOfLine, Editing::SelectToStart},
+    {QKeySequence::SelectStartOfBlock, Editing::SelectToStart},
+    {QKeySequence::SelectStartOfDocument, Editing::SelectToStart},
+    {QKeySequence::SelectEndOfLine, Editing::SelectToEnd},
+    {QKeySequence::SelectEndOfBlock, Editing::SelectToEnd},
+    {QKeySequence::SelectEndOfDocument, Editing::SelectToEnd},
+    {QKeySequence::SelectAll, Editing::SelectAll},
+    {QKeySequence::Deselect, Editing::Deselect},
+    {QKeySequence::Copy, Editing::Copy},
+    {QKeySequence::Cut, Editing::Cut},
+    {QKeySequence::Paste, Editing::Paste},
+    {QKeySequence::Undo, Editing::Undo},
+    {QKeySequence::Redo, Editing::Redo},
+    {QKeySequence::DeleteStartOfWord, Editing::DeleteWordBack},
+    {QKeySequence::DeleteEndOfWord, Editing::DeleteWordForward},
+    {QKeySequence::DeleteEndOfLine, Editing::DeleteToEnd},
+    {QKeySequence::Delete, Editing::DeleteForward},
+};
+
+const EditingKey *editingKeyOf(const QKeyEvent *event)
+{
+    for (const EditingKey &binding : kEditingKeys) {
+        if (event->matches(binding.key))
+            return &binding;
+    }
+    return nullptr;
+}
+
+// Backspace, with Shift too, as a line edit takes it; it is no standard key
+// with Shift.
+bool isBackspace(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+}
+
 } // namespace
 
 EntryLine::EntryLine(QWidget *parent)
@@ -242,20 +307,8 @@ bool EntryLine::event(QEvent *event)
 
 bool EntryLine::isEditingKey(const QKeyEvent *event) const
 {
-    static const QKeySequence::StandardKey editingKeys[] = {
-        QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Redo, QKeySequence::Undo,
-        QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord, QKeySequence::MoveToStartOfLine,
-        QKeySequence::MoveToEndOfLine, QKeySequence::MoveToStartOfBlock, QKeySequence::MoveToEndOfBlock,
-        QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument, QKeySequence::SelectNextWord,
-        QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
-        QKeySequence::SelectStartOfBlock, QKeySequence::SelectEndOfBlock, QKeySequence::SelectStartOfDocument,
-        QKeySequence::SelectEndOfDocument, QKeySequence::SelectAll, QKeySequence::Deselect,
-        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
-    };
-    for (QKeySequence::StandardKey key : editingKeys) {
-        if (event->matches(key))
-            return true;
-    }
+    if (editingKeyOf(event))
+        return true;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier || modifiers == Qt::KeypadModifier) {
         if (event->key() < Qt::Key_Escape)
@@ -277,6 +330,10 @@ bool EntryLine::isEditingKey(const QKeyEvent *event) const
 
 bool EntryLine::runEditingKey(const QKeyEvent *event)
 {
+    // Looked up first: a typed letter, the most frequent key, goes no further.
+    const EditingKey *binding = editingKeyOf(event);
+    if (!binding && !isBackspace(event))
+        return false;
     const qsizetype cursor = m_text.cursor();
     const qsizetype size = m_text.size();
     const bool selection = m_text.hasSelection();
@@ -289,9 +346,18 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
         else if (from != to)
             afterEdit(m_text.replace(from, to, QString(), kind));
     };
+    if (!binding) {
+        // One code point back, as Backspace takes the last mark off a letter
+        // and the last letter of a word typed in parts; a surrogate pair whole.
+        qsizetype from = cursor - 1;
+        if (from > 0 && m_text.text().at(from).isLowSurrogate() && m_text.text().at(from - 1).isHighSurrogate())
+            --from;
+        erase(std::max<qsizetype>(0, from), cursor, EntryText::Kind::DeletingBack);
+        return true;
+    }
     // The arrow keys go the way the text reads: Right goes back in a text
     // that reads from the right.
-    const bool backwards = slice().isRightToLeft();
+    const bool backwards = m_text.readsFromRight();
     const qsizetype nextCharacter = backwards ? m_text.previousCharacter(cursor) : m_text.nextCharacter(cursor);
     const qsizetype previousCharacter = backwards ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor);
     const auto nextWord = [this, backwards, cursor] {
@@ -300,66 +366,77 @@ bool EntryLine::runEditingKey(const QKeyEvent *event)
     const auto previousWord = [this, backwards, cursor] {
         return backwards ? m_text.nextWordStart(cursor) : m_text.previousWordStart(cursor);
     };
-    using Key = QKeySequence::StandardKey;
-    if (event->matches(Key::MoveToNextChar))
+    switch (binding->editing) {
+    case Editing::NextCharacter:
         moveCaret(selection ? (backwards ? selectionStart : selectionEnd) : nextCharacter, false);
-    else if (event->matches(Key::MoveToPreviousChar))
+        break;
+    case Editing::PreviousCharacter:
         moveCaret(selection ? (backwards ? selectionEnd : selectionStart) : previousCharacter, false);
-    else if (event->matches(Key::SelectNextChar))
+        break;
+    case Editing::SelectNextCharacter:
         moveCaret(nextCharacter, true);
-    else if (event->matches(Key::SelectPreviousChar))
+        break;
+    case Editing::SelectPreviousCharacter:
         moveCaret(previousCharacter, true);
-    else if (event->matches(Key::MoveToNextWord))
+        break;
+    case Editing::NextWord:
         moveCaret(nextWord(), false);
-    else if (event->matches(Key::MoveToPreviousWord))
+        break;
+    case Editing::PreviousWord:
         moveCaret(previousWord(), false);
-    else if (event->matches(Key::SelectNextWord))
+        break;
+    case Editing::SelectNextWord:
         moveCaret(nextWord(), true);
-    else if (event->matches(Key::SelectPreviousWord))
+        break;
+    case Editing::SelectPreviousWord:
         moveCaret(previousWord(), true);
-    else if (event->matches(Key::MoveToStartOfLine) || event->matches(Key::MoveToStartOfBlock)
-             || event->matches(Key::MoveToStartOfDocument))
+        break;
+    case Editing::Start:
         moveCaret(0, false);
-    else if (event->matches(Key::MoveToEndOfLine) || event->matches(Key::MoveToEndOfBlock)
-             || event->matches(Key::MoveToEndOfDocument))
+        break;
+    case Editing::End:
         moveCaret(size, false);
-    else if (event->matches(Key::SelectStartOfLine) || event->matches(Key::SelectStartOfBlock)
-             || event->matches(Key::SelectStartOfDocument))
+        break;
+    case Editing::SelectToStart:
         moveCaret(0, true);
-    else if (event->matches(Key::SelectEndOfLine) || event->matches(Key::SelectEndOfBlock)
-             || event->matches(Key::SelectEndOfDocument))
+        break;
+    case Editing::SelectToEnd:
         moveCaret(size, true);
-    else if (event->matches(Key::SelectAll))
+        break;
+    case Editing::SelectAll:
         selectAll();
-    else if (event->matches(Key::Deselect))
+        break;
+    case Editing::Deselect:
         deselect();
-    else if (event->matches(Key::Copy))
+        break;
+    case Editing::Copy:
         copy();
-    else if (event->matches(Key::Cut))
+        break;
+    case Editing::Cut:
         cut();
-    else if (event->matches(Key::Paste))
+        break;
+    case Editing::Paste:
         paste();
-    else if (event->matches(Key::Undo))
+        break;
+    case Editing::Undo:
         undo();
-    else if (event->matches(Key::Redo))
+        break;
+    case Editing::Redo:
         redo();
-    else if (event->matches(Key::DeleteStartOfWord))
+        break;
+    case Editing::DeleteWordBack:
         erase(m_text.previousWordStart(cursor), cursor, EntryText::Kind::Other);
-    else if (event->matches(Key::DeleteEndOfWord))
+        break;
+    case Editing::DeleteWordForward:
         erase(cursor, m_text.nextWordStart(cursor), EntryText::Kind::Other);
-    else if (event->matches(Key::DeleteEndOfLine))
+        break;
+    case Editing::DeleteToEnd:
         erase(cursor, size, EntryText::Kind::Other);
-    else if (event->matches(Key::Delete))
+        break;
+    case Editing::DeleteForward:
         erase(cursor, m_text.nextCharacter(cursor), EntryText::Kind::DeletingForward);
-    else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        // One code point back, as Backspace takes the last mark off a letter
-        // and the last letter of a word typed in parts; a surrogate pair whole.
-        qsizetype from = cursor - 1;
-        if (from > 0 && m_text.text().at(from).isLowSurrogate() && m_text.text().at(from - 1).isHighSurrogate())
-            --from;
-        erase(std::max<qsizetype>(0, from), cursor, EntryText::Kind::DeletingBack);
-    } else
-        return false;
+        break;
+    }
     // What the keys select is the system's selection, as what the mouse selects.
     if (m_text.hasSelection() && (selectionStart != m_text.selectionStart() || selectionEnd != m_text.selectionEnd()))
         shareSelection();
@@ -711,7 +788,7 @@ void EntryLine::timerEvent(QTimerEvent *event)
         update();
     } else if (event->timerId() == m_dragScroll.timerId()) {
         // On past the edge the mouse is beyond, one character a time.
-        const bool towardsEnd = (m_lastMouse.x() > textRect().right()) != slice().isRightToLeft();
+        const bool towardsEnd = (m_lastMouse.x() > textRect().right()) != m_text.readsFromRight();
         const qsizetype cursor = m_text.cursor();
         moveCaret(towardsEnd ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor), true);
     } else {

@@ -14,9 +14,6 @@ namespace {
 constexpr qsizetype kSliceReach = 2048;
 constexpr qsizetype kSliceMargin = 512;
 
-// Whether the text reads from the right is decided by its first letters.
-constexpr qsizetype kDirectionScan = 4096;
-
 } // namespace
 
 EntrySlice::EntrySlice(const EntryText &text)
@@ -93,7 +90,7 @@ void EntrySlice::build(const QFont &font)
     QString shown = text.mid(m_start, m_end - m_start);
     for (QChar &c : shown)
         c = LogStore::shownCharacter(c);
-    m_rightToLeft = QStringView(text).left(kDirectionScan).isRightToLeft();
+    m_rightToLeft = m_text.readsFromRight();
 
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);

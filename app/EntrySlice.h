@@ -40,7 +40,6 @@ public:
     // when nothing has changed.
     void update(const QFont &font, qreal width);
 
-    bool isRightToLeft() const { return m_rightToLeft; }
     bool holds(qsizetype position) const { return position >= m_start && position <= m_end; }
     qreal caretX() const;
     qreal xOf(qsizetype position) const;

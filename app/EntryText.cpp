@@ -12,6 +12,9 @@ namespace {
 constexpr qsizetype kCharacterWindow = 64;
 constexpr qsizetype kWordWindow = 256;
 
+// How far the text is read for the letters that decide its direction.
+constexpr qsizetype kDirectionScan = 4096;
+
 bool isBlank(QChar c) { return c.isSpace(); }
 
 } // namespace
@@ -24,6 +27,8 @@ qsizetype EntryText::onCharacterStart(qsizetype position) const
         --position;
     return position;
 }
+
+bool EntryText::readsFromRight() const { return QStringView(m_text).left(kDirectionScan).isRightToLeft(); }
 
 EntryText::Change EntryText::setText(const QString &text)
 {

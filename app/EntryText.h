@@ -42,6 +42,8 @@ public:
     qsizetype selectionStart() const { return std::min(m_cursor, m_anchor); }
     qsizetype selectionEnd() const { return std::max(m_cursor, m_anchor); }
     QString selectedText() const { return m_text.mid(selectionStart(), selectionEnd() - selectionStart()); }
+    // Whether the text reads from the right, as its first letters decide.
+    bool readsFromRight() const;
     // Counts every change of the text, so a cache of it knows when it is old.
     quint64 generation() const { return m_generation; }
 
