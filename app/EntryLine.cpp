@@ -255,10 +255,7 @@ void EntryLine::afterEdit(const EntryText::Change &change)
         QAccessibleTextCursorEvent event(this, cursorPosition());
         QAccessible::updateAccessibility(&event);
     }
-    if (hasFocus())
-        QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
-    restartBlinking();
-    update();
+    showChange();
     if (textChanged)
         emit this->textChanged(text());
 }
@@ -285,6 +282,11 @@ void EntryLine::afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetyp
         QAccessibleTextCursorEvent event(this, cursorPosition());
         QAccessible::updateAccessibility(&event);
     }
+    showChange();
+}
+
+void EntryLine::showChange()
+{
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     restartBlinking();
@@ -881,20 +883,20 @@ QSize EntryLine::sizeHint() const
 {
     ensurePolished();
     const QFontMetrics metrics = fontMetrics();
-    const int height = std::max(metrics.height(), 14) + 2 * kVerticalMargin;
-    const int width = metrics.horizontalAdvance(u'x') * 17 + 2 * kHorizontalMargin;
-    QStyleOptionFrame option;
-    initFrameOption(&option);
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
+    return frameSizeFor(QSize(metrics.horizontalAdvance(u'x') * 17, std::max(metrics.height(), 14)));
 }
 
 QSize EntryLine::minimumSizeHint() const
 {
     ensurePolished();
     const QFontMetrics metrics = fontMetrics();
-    const int height = metrics.height() + 2 * kVerticalMargin;
-    const int width = metrics.maxWidth() + 2 * kHorizontalMargin;
+    return frameSizeFor(QSize(metrics.maxWidth(), metrics.height()));
+}
+
+QSize EntryLine::frameSizeFor(const QSize &text) const
+{
     QStyleOptionFrame option;
     initFrameOption(&option);
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, height), this);
+    const QSize withMargins = text + QSize(2 * kHorizontalMargin, 2 * kVerticalMargin);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, withMargins, this);
 }

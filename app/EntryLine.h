@@ -122,6 +122,8 @@ private:
     // screen, the accessibility tree, the input method and the signals.
     void afterEdit(const EntryText::Change &change);
     void afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd);
+    // Draws anew and tells the input method, the caret shown again.
+    void showChange();
     void moveCaret(qsizetype position, bool keepAnchor);
     void shareSelection() const;
     // Drags the selection out as text; moved elsewhere, it leaves the line.
@@ -130,6 +132,8 @@ private:
     void moveSelectionTo(qsizetype position);
 
     void initFrameOption(QStyleOptionFrame *option) const;
+    // The box's size for text of the given size, with margins and frame.
+    QSize frameSizeFor(const QSize &text) const;
     // The rectangle the text is drawn in, inside the frame and margins.
     QRect textRect() const;
     int textTop() const;
