@@ -23,12 +23,7 @@ void WindowControl::onForm1Load()
     m_form->Frame4->setVisible(false);
     m_form->Frame1->setVisible(true);
     m_form->Text4->setText(SocketComponent::LocalIP());
-    m_form->Frame2->setEnabled(true);
-    m_form->Frame3->setEnabled(false);
-    m_form->Label2->setEnabled(true);
-    m_form->Text1->setEnabled(true);
-    m_form->Label3->setEnabled(false);
-    m_form->Text2->setEnabled(false);
+    enableRole(Client);
     m_form->Frame5->setVisible(false);
 }
 
@@ -50,22 +45,18 @@ void WindowControl::onSSTab1Click()
     }
 }
 
-void WindowControl::onOption1Click()
-{
-    m_form->Frame2->setEnabled(true);
-    m_form->Frame3->setEnabled(false);
-    m_form->Label2->setEnabled(true);
-    m_form->Text1->setEnabled(true);
-    m_form->Label3->setEnabled(false);
-    m_form->Text2->setEnabled(false);
-}
+void WindowControl::onOption1Click() { enableRole(Client); }
 
-void WindowControl::onOption2Click()
+void WindowControl::onOption2Click() { enableRole(Server); }
+
+void WindowControl::enableRole(Role role)
 {
-    m_form->Frame2->setEnabled(false);
-    m_form->Frame3->setEnabled(true);
-    m_form->Label2->setEnabled(false);
-    m_form->Text1->setEnabled(false);
-    m_form->Text2->setEnabled(true);
-    m_form->Label3->setEnabled(true);
+    // The client's port to connect to, or the server's to listen to.
+    const bool client = role == Client;
+    m_form->Frame2->setEnabled(client);
+    m_form->Frame3->setEnabled(!client);
+    m_form->Label2->setEnabled(client);
+    m_form->Text1->setEnabled(client);
+    m_form->Label3->setEnabled(!client);
+    m_form->Text2->setEnabled(!client);
 }

@@ -20,5 +20,8 @@ private:
     void onOption1Click();
     void onOption2Click();
 
+    enum Role { Client, Server };
+    void enableRole(Role role);
+
     Form1 *const m_form;
 };
