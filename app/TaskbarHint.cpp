@@ -28,6 +28,19 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+// The window state property and its skip-taskbar value; none when either is unknown.
+struct SkipTaskbarAtoms
+{
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t skip = XCB_ATOM_NONE;
+    bool known() const { return state != XCB_ATOM_NONE && skip != XCB_ATOM_NONE; }
+};
+
+SkipTaskbarAtoms skipTaskbarAtoms(xcb_connection_t *connection)
+{
+    return {internAtom(connection, "_NET_WM_STATE"), internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+}
+
 } // namespace
 
 void skipTaskbar(QWidget *window)
@@ -35,14 +48,13 @@ void skipTaskbar(QWidget *window)
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
+    const SkipTaskbarAtoms atoms = skipTaskbarAtoms(connection);
+    if (!atoms.known())
         return;
     // The toolkit merges its own states into this property when it maps the
     // window, so the hint set here stays.
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()),
-                        state, XCB_ATOM_ATOM, 32, 1, &skip);
+                        atoms.state, XCB_ATOM_ATOM, 32, 1, &atoms.skip);
     xcb_flush(connection);
 }
 
@@ -51,11 +63,10 @@ void setSkipTaskbar(QWidget *window, bool skip)
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skipAtom = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const SkipTaskbarAtoms atoms = skipTaskbarAtoms(connection);
     const xcb_window_t id = xcb_window_t(window->winId());
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-    if (state == XCB_ATOM_NONE || skipAtom == XCB_ATOM_NONE || !geometry) {
+    if (!atoms.known() || !geometry) {
         free(geometry);
         return;
     }
@@ -65,9 +76,9 @@ void setSkipTaskbar(QWidget *window, bool skip)
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
-    message.type = state;
+    message.type = atoms.state;
     message.data.data32[0] = skip ? kStateAdd : kStateRemove;
-    message.data.data32[1] = skipAtom;
+    message.data.data32[1] = atoms.skip;
     message.data.data32[2] = 0;
     message.data.data32[3] = kSourceApplication;
     xcb_send_event(connection, 0, geometry->root,
