@@ -25,8 +25,6 @@
 #include "app/EntryLine.h"
 #include "net/SocketComponent.h"
 
-#include <sys/socket.h>
-
 namespace ChatTesting {
 
 quint16 freeTcpPort()
