@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -106,12 +107,20 @@ int windowDescriptorFor(quint16 peerPort)
     return -1;
 }
 
-// The system has taken the peer's reset on that descriptor.
-bool systemSawReset(int fd)
+// Waits until the system has taken the peer's reset on that descriptor. The
+// event loop does not run meanwhile, so the window has not seen it yet.
+bool waitForSystemToTakeReset(int fd, int timeoutMs)
 {
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_CLOSE)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qSleep(1);
+    }
 }
 
 } // namespace
@@ -394,7 +403,7 @@ private slots:
         QTest::keyClick(window->Text6, Qt::Key_B);
         QVERIFY(answerMessageBox(*window).shown);
         QCOMPARE(window->Text6->text(), QString(EntryLine::MaxLength, u'a'));
-        // Enter still sends the full line.
+        // Once a character is gone, the next one typed is taken.
         QTest::keyClick(window->Text6, Qt::Key_Backspace);
         QTest::keyClick(window->Text6, Qt::Key_B);
         QCOMPARE(window->Text6->text(), QString(EntryLine::MaxLength - 1, u'a') + u'b');
