@@ -456,7 +456,7 @@ private slots:
 
         // The reset has reached the system, not yet the window's event loop.
         peer.reset();
-        QVERIFY(QTest::qWaitFor([&] { return systemSawReset(windowSide); }, kWait) || systemSawReset(windowSide));
+        QVERIFY(waitForSystemToTakeReset(windowSide, kWait));
         QTest::keyClick(window->Text6, Qt::Key_Return);
 
         const AnsweredBox notice = answerMessageBox(*window);
