@@ -288,6 +288,12 @@ double appendCostUs(int lines)
     return us;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
 int append(const QStringList &args)
 {
     const QStringList counts = option(args, QStringLiteral("--lines"), QStringLiteral("2000,200000"))
@@ -300,9 +306,8 @@ int append(const QStringList &args)
         std::vector<double> costs;
         for (int i = 0; i < repeats; ++i)
             costs.push_back(appendCostUs(lines));
-        std::sort(costs.begin(), costs.end());
         const QByteArray key = "per_line_us_" + count.toLatin1();
-        print(key.constData(), costs[costs.size() / 2]);
+        print(key.constData(), median(costs));
     }
     return 0;
 }
@@ -570,12 +575,6 @@ struct KeySamples {
     std::vector<double> all;
     int drawn = 0;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
 
 // The keys once, from text with the caret in its middle.
 template <typename Box>
