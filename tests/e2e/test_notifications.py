@@ -13,7 +13,7 @@ import threading
 from chatwindow import CHAT_TAB
 from e2ecase import DesktopTestCase
 from peers import free_tcp_port
-from polling import wait_until
+from polling import end_process, wait_until
 
 SERVICE = "org.freedesktop.Notifications"
 APP_NAME = "Kelvanto Chat"
@@ -73,9 +73,8 @@ class Dunst:
 
     def stop(self):
         if self.process.poll() is None:
-            os.kill(self.process.pid, signal.SIGCONT)
-            self.process.terminate()
-            self.process.wait(10)
+            os.kill(self.process.pid, signal.SIGCONT)  # a stopped process takes no SIGTERM
+        end_process(self.process)
         wait_until(lambda: not self.desktop.has_owner(SERVICE), "the notification service to go")
 
 
@@ -118,9 +117,7 @@ class NotifyCalls:
         return calls
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(10)
+        end_process(self.process)
 
 
 class NotificationCase(DesktopTestCase):
