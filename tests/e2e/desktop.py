@@ -8,9 +8,9 @@ manager. Every process started here is a child of this one, which is made
 the subreaper of everything they start, so that stop() finds and ends them
 all, also the ones that were daemonised.
 """
-import glob
 
 import ctypes
+import glob
 import os
 import shutil
 import signal
@@ -27,39 +27,39 @@ SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
 
 # What each tool is, for the message when one is missing: the Debian package.
+# The buses and the peer, on either desktop:
+BUS_TOOLS = {
+    "dbus-daemon": "dbus-x11",
+    "dbus-send": "dbus-x11",
+    "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
+    "/usr/libexec/at-spi2-registryd": "at-spi2-core",
+    "nc": "netcat-openbsd",
+}
+
 REQUIRED_TOOLS = {
+    **BUS_TOOLS,
     "Xvfb": "xvfb",
     "openbox": "openbox",
     "xdotool": "xdotool",
     "xmodmap": "x11-xserver-utils",
     "xprop": "x11-utils",
     "xwininfo": "x11-utils",
-    "dbus-daemon": "dbus-x11",
-    "dbus-send": "dbus-x11",
     "dbus-monitor": "dbus-x11",
-    "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
-    "/usr/libexec/at-spi2-registryd": "at-spi2-core",
     "/usr/bin/import": "imagemagick",
-    "nc": "netcat-openbsd",
     "dunst": "dunst",
     "dunstctl": "dunst",
     "/usr/bin/orca": "orca",
 }
 
-_libc = ctypes.CDLL(None, use_errno=True)
-
-
 # What the Wayland desktop needs beside the buses: the compositor, and Qt's
 # platform plugin for Wayland.
 WAYLAND_TOOLS = {
+    **BUS_TOOLS,
     "weston": "weston",
     "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so": "qt6-wayland",
-    "dbus-daemon": "dbus-x11",
-    "dbus-send": "dbus-x11",
-    "/usr/libexec/at-spi-bus-launcher": "at-spi2-core",
-    "/usr/libexec/at-spi2-registryd": "at-spi2-core",
-    "nc": "netcat-openbsd",
 }
+
+_libc = ctypes.CDLL(None, use_errno=True)
 
 
 def missing_requirements(wayland=False):
