@@ -5,7 +5,7 @@ import socket
 import subprocess
 import threading
 
-from polling import wait_until
+from polling import end_process, wait_until
 
 
 # TCP states as /proc/net/tcp gives them.
@@ -130,9 +130,4 @@ class Netcat:
         return not states or all(state in (CLOSE_WAIT, LAST_ACK, CLOSE) for state in states)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+        end_process(self.process)
