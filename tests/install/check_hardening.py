@@ -86,23 +86,21 @@ def main():
         if not units:
             faults.append("the debugging symbols name no compiled unit")
 
-        def every_unit_has(flag):
+        def check_every_unit_has(flag):
             # GCC records some flags with their default value: -fcf-protection=full.
-            without = [flags for flags in units
-                       if not any(word == flag or word.startswith(flag + "=") for word in flags.split())]
-            for flags in without:
-                faults.append(f"a unit compiled without {flag}: {flags}")
-            return units and not without
+            for flags in units:
+                if not any(word == flag or word.startswith(flag + "=") for word in flags.split()):
+                    faults.append(f"a unit compiled without {flag}: {flags}")
 
         if not report.get(STACK_CLASH, "").startswith("yes"):
             print(f"{STACK_CLASH}: {report.get(STACK_CLASH)!r}; checking the compiler flags instead")
             if not report.get(STACK_CLASH, "").startswith("unknown"):
                 faults.append(f"{STACK_CLASH}: {report.get(STACK_CLASH)!r}")
-            every_unit_has("-fstack-clash-protection")
+            check_every_unit_has("-fstack-clash-protection")
 
         if not report.get(CONTROL_FLOW, "").startswith("yes"):
             print(f"{CONTROL_FLOW}: {report.get(CONTROL_FLOW)!r}; checking the compiler flags instead")
-            every_unit_has("-fcf-protection")
+            check_every_unit_has("-fcf-protection")
             start_file = run("gcc", "-print-file-name=crti.o").stdout.strip()
             if X86_FEATURES in run("readelf", "-n", start_file).stdout:
                 faults.append(f"{CONTROL_FLOW} is missing although the start file {start_file} has it")
