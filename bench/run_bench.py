@@ -247,6 +247,11 @@ class Bench:
     def bench(self, name):
         return os.path.join(self.build, "bench", name)
 
+    def quiet(self, command):
+        """A process of the run, with no input and its output dropped."""
+        return subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
     def start_and_exit(self):
         """Each program started STARTS_PER_ROUND times, in turns; the medians."""
         starts = []
@@ -268,8 +273,7 @@ class Bench:
         """Milliseconds from the sender's start until the receiving side is done;
         receiver(port) is its command line."""
         port = free_port()
-        recv = subprocess.Popen(receiver(port), env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        recv = self.quiet(receiver(port))
         try:
             wait_listening(port, recv)
             with open(path, "rb") as data:
@@ -342,8 +346,7 @@ class Bench:
             stop(proc)
         for kind in ("urxvt", "st"):
             port = free_port()
-            proc = subprocess.Popen(terminal(kind, netcat_listen_keys(port)), env=self.env,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            proc = self.quiet(terminal(kind, netcat_listen_keys(port)))
             try:
                 wait_listening(port, proc)
                 time.sleep(0.3)  # let the terminal settle before its memory is read
@@ -387,8 +390,7 @@ class Bench:
         values = {"chat_line_ms": v["line_median_ms"]}
         for kind in TERMINALS:
             port = free_port()
-            proc = subprocess.Popen(terminal(kind, netcat_listen(port)), env=self.env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            proc = self.quiet(terminal(kind, netcat_listen(port)))
             try:
                 wait_listening(port, proc)
                 values[kind + "_line_ms"] = self.probe("line", "--port", port, "--lines", LINE_SAMPLES)["line_median_ms"]
@@ -406,9 +408,7 @@ class Bench:
             ports = dict(zip(("chat",) + TERMINALS, free_ports(1 + len(TERMINALS))))
             procs["chat"], _ = self.serve_chat(ports["chat"])
             for kind, place in zip(TERMINALS, ("+420+0", "+420+360", "+0+600")):
-                procs[kind] = subprocess.Popen(terminal(kind, netcat_listen(ports[kind]), place), env=self.env,
-                                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL)
+                procs[kind] = self.quiet(terminal(kind, netcat_listen(ports[kind]), place))
             for who, p in ports.items():
                 if who != "chat":  # the window says when it listens (on every address)
                     wait_listening(p, procs[who])
