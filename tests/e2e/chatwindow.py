@@ -64,9 +64,7 @@ class ChatWindow:
         self.application = wait_until(lambda: self.screen.application(self.pid),
                                       f"the {label} window in the accessibility tree")
         self.form = wait_until(self._find_form, f"the {label} window's accessible frame")
-        # Clicks go where the tree says a control is: wait until the program
-        # knows where the window manager has put its window.
-        wait_until(self._placed, f"the {label} window to be placed")
+        self.wait_until_placed()
 
     def __repr__(self):
         return f"<ChatWindow {self.label} pid {self.pid}>"
@@ -87,6 +85,11 @@ class ChatWindow:
             if child.name == TITLE and child.getRole() not in DIALOG_ROLES and "showing" in atspi.states(child):
                 return child
         return None
+
+    def wait_until_placed(self):
+        """Clicks go where the tree says a control is: waits until the program
+        knows where the window manager has put its window."""
+        wait_until(self._placed, f"the {self.label} window to be placed")
 
     def _placed(self):
         self.form.clear_cache()

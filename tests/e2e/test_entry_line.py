@@ -52,8 +52,8 @@ class EntryLineDragTest(DesktopTestCase):
         # Side by side, so both entry lines are on screen.
         self.desktop.xdotool("windowmove", "--sync", source.window_id, 0, 0)
         self.desktop.xdotool("windowmove", "--sync", target.window_id, 500, 0)
-        wait_until(source._placed, "the source window to be placed")
-        wait_until(target._placed, "the target window to be placed")
+        source.wait_until_placed()
+        target.wait_until_placed()
         source.click("Text6")
         self.fill(source, "hello world", (6, 11))
         tx, ty, twidth, theight = target.control("Text6").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
