@@ -1,11 +1,12 @@
 #include "net/SocketComponent.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -54,6 +55,13 @@ QList<StreamConnection *> closingConnections()
     QObject *holder = QCoreApplication::instance();
     return holder ? holder->findChildren<StreamConnection *>(Qt::FindDirectChildrenOnly)
                   : QList<StreamConnection *>();
+}
+
+bool anyDelivering()
+{
+    const auto connections = closingConnections();
+    return std::any_of(connections.begin(), connections.end(),
+                       [](StreamConnection *c) { return c->isDelivering(); });
 }
 
 } // namespace
@@ -113,24 +121,25 @@ int SocketComponent::closeStallMs() { return g_closeStallMs; }
 qint64 SocketComponent::finishDeliveries(int limitMs)
 {
     qint64 undelivered = 0;
-    QObject counter;
+    // Waits in an event loop of its own until the last close is done or the
+    // limit passes: a timed processEvents() would not wait for events but spin.
+    QEventLoop loop;
     for (StreamConnection *connection : closingConnections())
-        QObject::connect(connection, &StreamConnection::closeFinished, &counter,
-                         [&undelivered](qint64 bytes) { undelivered += bytes; });
-    QDeadlineTimer deadline(limitMs);
-    auto delivering = [] {
-        const auto connections = closingConnections();
-        return std::any_of(connections.begin(), connections.end(),
-                           [](StreamConnection *c) { return c->isDelivering(); });
-    };
-    while (delivering() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QObject::connect(connection, &StreamConnection::closeFinished, &loop, [&](qint64 bytes) {
+            undelivered += bytes;
+            if (!anyDelivering())
+                loop.quit();
+        });
+    if (limitMs > 0 && anyDelivering()) {
+        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     // Past the limit what is left is cut with a reset, so its peer sees the
     // cut; one that has delivered all and waits for its peer's close just closes.
     for (StreamConnection *connection : closingConnections()) {
         if (connection->isDelivering())
             undelivered += connection->outstanding();
-        connection->disconnect(&counter);
+        connection->disconnect(&loop);
         delete connection;
     }
     return undelivered;
