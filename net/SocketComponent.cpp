@@ -177,7 +177,6 @@ bool SocketComponent::Connect(const QString &host, const QString &portText)
         return false;
     }
     auto *socket = new QTcpSocket(this);
-    socket->setReadBufferSize(ReadBufferSize);
     m_connecting = socket;
     connect(socket, &QAbstractSocket::connected, this, &SocketComponent::onConnected);
     connect(socket, &QAbstractSocket::errorOccurred, this, &SocketComponent::onConnectFailed);
