@@ -26,8 +26,8 @@ TerminationSignals::TerminationSignals(QObject *parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0)
         return;
-    m_notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::takeSignal);
+    auto *notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &TerminationSignals::takeSignal);
 
     struct sigaction action = {};
     action.sa_handler = onSignal;

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-
 // The signals by which a session or a terminal asks a program to end
 // (SIGTERM, SIGHUP, SIGINT), delivered through the event loop, so that the
 // program can end the way closing its window ends it instead of dying where
@@ -22,6 +20,4 @@ signals:
 
 private:
     void takeSignal();
-
-    QSocketNotifier *m_notifier = nullptr;
 };
