@@ -98,11 +98,8 @@ void ConnectionControl::onCommand3Click()
 
 void ConnectionControl::onImage3Click()
 {
-    showStatusDetail(QString());
-    m_form->Winsock1->Close();
-    showStatus(closedText());
-    showDelivery();
-    m_form->Text3->setEnabled(true);
+    // The Close button's work, then a word to the user.
+    onCommand3Click();
     m_form->showMessageBox(tr("Your connection has been closed!"), Form1::Title);
 }
 
