@@ -22,7 +22,7 @@
 namespace {
 
 SocketComponent::KeepAlive g_keepAlive;
-int g_closeStallMs = 30000;
+int g_closeStallMs = SocketComponent::DefaultCloseStallMs;
 
 void applyKeepAlive(int fd)
 {
@@ -115,8 +115,6 @@ void SocketComponent::setKeepAlive(const KeepAlive &timings) { g_keepAlive = tim
 SocketComponent::KeepAlive SocketComponent::keepAlive() { return g_keepAlive; }
 
 void SocketComponent::setCloseStallMs(int milliseconds) { g_closeStallMs = milliseconds; }
-
-int SocketComponent::closeStallMs() { return g_closeStallMs; }
 
 qint64 SocketComponent::finishDeliveries(int limitMs)
 {

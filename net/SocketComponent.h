@@ -97,8 +97,8 @@ public:
     static KeepAlive keepAlive();
     // How long a close goes on without the peer acknowledging anything
     // before it resets the connection; tests shorten it.
+    static constexpr int DefaultCloseStallMs = 30000;
     static void setCloseStallMs(int milliseconds);
-    static int closeStallMs();
 
     // For the program's end, after its window is gone: runs the event loop
     // until every connection closed on this side has delivered or given up,

@@ -97,6 +97,9 @@ private slots:
         qRegisterMetaType<QMessageBox *>();
     }
 
+    // A test that shortens the close's stall time leaves the next one the default.
+    void cleanup() { SocketComponent::setCloseStallMs(SocketComponent::DefaultCloseStallMs); }
+
     void shouldSayConnectingThenConnectedAndGreetWithUser()
     {
         auto client = openWindow();
@@ -777,7 +780,6 @@ private slots:
             QVERIFY(peer.readToTheEnd());
             QCOMPARE(peer.error, ECONNRESET);
         }
-        SocketComponent::setCloseStallMs(30000);
     }
 
     void shouldClearFailureReasonOnNextCommand_data()

@@ -82,7 +82,7 @@ private slots:
     void cleanup()
     {
         SocketComponent::setKeepAlive(SocketComponent::KeepAlive());
-        SocketComponent::setCloseStallMs(30000);
+        SocketComponent::setCloseStallMs(SocketComponent::DefaultCloseStallMs);
         SocketComponent::finishDeliveries(0);
     }
 
