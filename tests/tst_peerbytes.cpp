@@ -15,15 +15,6 @@ namespace {
 
 constexpr int kWait = 30000;
 
-// The window listens and a raw peer of the test's own connects to it.
-bool linkWithRawPeer(Form1 &window, RawPeer &peer)
-{
-    const quint16 port = freeTcpPort();
-    listenThroughControls(window, QString::number(port));
-    return peer.connectTo(port, kWait)
-        && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kWait);
-}
-
 // OpenBSD netcat connecting to port, sending what it is given and then
 // shutting its side down.
 struct Netcat {
@@ -121,7 +112,7 @@ private slots:
         QFETCH(QStringList, lines);
         auto window = openWindow();
         RawPeer peer;
-        QVERIFY(linkWithRawPeer(*window, peer));
+        QVERIFY(linkWithRawPeer(*window, Server, peer, kWait));
         QSignalSpy arrived(window->Winsock1, &SocketComponent::dataArrival);
 
         // Each piece is a separate arrival: the next goes only once the
@@ -181,7 +172,7 @@ private slots:
 
         // The window still chats: a new peer's line shows at once.
         RawPeer next;
-        QVERIFY(linkWithRawPeer(*window, next));
+        QVERIFY(linkWithRawPeer(*window, Server, next, kWait));
         next.send("<Next>hello\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(log.text().endsWith(u"<Peer>after\r\n<Next>hello\r\n"_s), kWait);
     }
