@@ -96,6 +96,8 @@ QString StreamDecoder::decode(const QByteArray &bytes)
     while (i < size) {
         while (i + 8 <= size && allAscii(data + i))
             i += 8;
+        if (i == size)
+            break;
         if (data[i] < 0x80) { ++i; continue; }
         int length = 0;
         switch (scanSequence(data, size, i, length)) {

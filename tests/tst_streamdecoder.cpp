@@ -55,6 +55,10 @@ private slots:
         QTest::newRow("lead byte then ascii") << QByteArray("\xe2(x") << QStringLiteral(u"\u00e2(x");
         QTest::newRow("cut off at the end of the stream") << QByteArray("ok\xf0\x9f\x98")
                                                           << QStringLiteral(u"ok\u00f0\u0178\u02dc");
+        // Bytes that end where their buffer goes on: nothing past them is read.
+        static const char longer[] = "abcdefgh\x80\x80";
+        QTest::newRow("the first eight bytes of a longer buffer") << QByteArray::fromRawData(longer, 8)
+                                                                  << QStringLiteral("abcdefgh");
     }
 
     void shouldDecodeBytes()
