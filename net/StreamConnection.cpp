@@ -149,12 +149,6 @@ void StreamConnection::scheduleUpdate()
     }, Qt::QueuedConnection);
 }
 
-void StreamConnection::reset()
-{
-    if (m_fd >= 0)
-        release(true);
-}
-
 void StreamConnection::onReadable()
 {
     if (m_state == State::Closing) {

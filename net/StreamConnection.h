@@ -63,8 +63,6 @@ public:
     // close; gives up with a reset after the stall time without progress.
     // closeFinished tells how it went; the object deletes itself afterwards.
     void close();
-    // Drops the connection with a reset, now.
-    void reset();
     // A close from this side that has not delivered everything yet.
     bool isDelivering() const { return m_state == State::Closing && !m_closeReported; }
 
