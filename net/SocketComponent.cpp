@@ -39,7 +39,7 @@ void applyKeepAlive(int fd)
 
 StreamConnection::Limits connectionLimits()
 {
-    StreamConnection::Limits limits;
+    StreamConnection::Limits limits{};
     limits.readBufferSize = SocketComponent::ReadBufferSize;
     limits.maxQueuedBytes = SocketComponent::MaxQueuedBytes;
     const SocketComponent::KeepAlive &k = g_keepAlive;

@@ -30,11 +30,12 @@ class StreamConnection : public QObject
     Q_OBJECT
 
 public:
+    // The figures are the owner's: the socket component sets them all.
     struct Limits {
-        qint64 readBufferSize = 256 * 1024; // arrived bytes held until taken
-        qint64 maxQueuedBytes = 32 * 1024 * 1024; // bytes not yet taken by the system
-        int deadHostMs = 120000; // nothing heard while data is outstanding
-        int stallMs = 30000; // a close that sees nothing acknowledged this long gives up
+        qint64 readBufferSize; // arrived bytes held until taken
+        qint64 maxQueuedBytes; // bytes not yet taken by the system
+        int deadHostMs; // nothing heard while data is outstanding
+        int stallMs; // a close that sees nothing acknowledged this long gives up
     };
 
     // Takes over a connected, non-blocking descriptor.
