@@ -355,8 +355,8 @@ private slots:
 
         // Linked again, lines cross both ways.
         QVERIFY(linkThroughControls(*window, *other, freeTcpPort()));
-        // The old reason is gone: the tool tip names the new peer.
-        QVERIFY2(window->Label7->toolTip().startsWith(Status::connectedWith(u"127.0.0.1"_s, 0).chopped(1)),
+        // The old reason is gone: the tool tip names the new peer (its port is the system's choice).
+        QVERIFY2(window->Label7->toolTip().startsWith(Status::ConnectedWith + u"127.0.0.1 port "_s),
                  qPrintable(window->Label7->toolTip()));
         sendLine(*other, u"back again"_s);
         QTRY_VERIFY_WITH_TIMEOUT(window->Text5->text().endsWith(u"USER<Guest>back again\r\n"_s), kWait);
