@@ -229,7 +229,7 @@ private slots:
         peer.send(sent);
         if (reset) {
             QTRY_COMPARE_WITH_TIMEOUT(peer.socket->bytesToWrite(), qint64(0), kWait);
-            resetConnection(*peer.socket);
+            peer.reset();
         } else {
             peer.socket->disconnectFromHost();
         }
@@ -348,7 +348,7 @@ private slots:
             break;
         case PeerReset:
             QVERIFY(linkWithRawPeer(*window, Server, peer));
-            resetConnection(*peer.socket);
+            peer.reset();
             QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Closed, kWait);
             break;
         }
