@@ -122,9 +122,9 @@ void StreamConnection::close()
         return;
     }
     if (m_failed) {
-        // Broken already: nothing more can go out.
-        release(true);
-        deleteLater();
+        // Broken already: nothing more can go out, and what did not get
+        // through is told as when a close gives up.
+        giveUp();
         return;
     }
     m_state = State::Closing;

@@ -14,7 +14,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include "app/ChatLog.h"
@@ -466,6 +468,36 @@ private slots:
         QVERIFY(window->Text5->text().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Closed, kWait);
         QVERIFY(window->Text5->text().isEmpty()); // and nothing told lost: nothing was sent
+    }
+
+    void shouldTellWhatWasLostWhenClosedAfterAnUnseenReset()
+    {
+        auto window = openWindow();
+        StalledPeer peer;
+        QVERIFY(linkWithStalledPeer(*window, peer));
+        const int windowSide = windowDescriptorFor(peer.localPort());
+        QVERIFY(windowSide >= 0);
+        // A line more than the peer's small window takes: the rest waits,
+        // unacknowledged, in the window's system.
+        typeLine(*window, QString(12000, u'q'));
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Text6->text().isEmpty(), kWait);
+        int unacknowledged = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(::ioctl(windowSide, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0, kWait);
+
+        // The reset reaches the system; a send fails on it before the window
+        // has read it, and the user closes at once.
+        peer.reset();
+        QVERIFY(waitForSystemToTakeReset(windowSide, kWait));
+        typeLine(*window, u"after the reset"_s);
+        QTest::keyClick(window->Text6, Qt::Key_Return);
+        window->Command3->click();
+
+        // What the peer never acknowledged is told, not dropped quietly.
+        const QString told = u" bytes of the text sent did not reach the peer."_s;
+        QVERIFY2(window->Label7->toolTip().endsWith(told), qPrintable(window->Label7->toolTip()));
+        QVERIFY(window->Text5->text().contains(told));
+        QVERIFY(answerMessageBox(*window).shown); // the failed send's notice
     }
 
     void shouldSendNothingForOtherKeys_data()
