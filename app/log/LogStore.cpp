@@ -19,8 +19,6 @@ constexpr qsizetype kPieceLength = 64 * 1024;
 constexpr qsizetype kKeptLength = LogStore::MaxLength / 2;
 constexpr qsizetype kKeptLines = LogStore::MaxLines / 2;
 
-// Characters that need a look of their own while lines are split: line ends
-// and the halves of surrogate pairs. Everything else only makes a line longer.
 // The explicit direction marks that open an embedding, an override or an
 // isolate, and the marks that close them.
 constexpr char16_t kPopDirectionalFormatting = 0x202C;
@@ -119,6 +117,23 @@ bool isShownAsItself(char16_t u)
 {
     return (u >= 0x20 || u == u'\t') && u != 0x7F && u != 0xFDD0 && u != 0xFDD1
         && u != QChar::ObjectReplacementCharacter;
+}
+
+// The first item of a ring for which before(item) is false; the items are in
+// order, so that before holds for a run at the front only.
+template <typename T, typename Before>
+qsizetype firstNotBefore(const Ring<T> &ring, Before before)
+{
+    qsizetype low = 0;
+    qsizetype high = qsizetype(ring.size());
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (before(ring[size_t(middle)]))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 } // namespace
@@ -297,7 +312,7 @@ void LogStore::dropOldest(QString *droppedShown)
     // kKeptLength, and no later than kKeptLines lines from the end.
     const qint64 textEnd = m_textBase + m_text.size();
     const qint64 keptFrom = textEnd - kKeptLength;
-    const qsizetype after = firstLineNotBefore([keptFrom](const Line &line) { return line.textStart <= keptFrom; });
+    const qsizetype after = firstNotBefore(m_lines, [keptFrom](const Line &line) { return line.textStart <= keptFrom; });
     qsizetype first = std::max<qsizetype>(0, after - 1);
     first = std::max(first, lineCount() - kKeptLines);
     first = std::min(first, lineCount() - 1);
@@ -319,25 +334,10 @@ void LogStore::dropOldest(QString *droppedShown)
         m_closers.pop_front(1);
 }
 
-template <typename Before>
-qsizetype LogStore::firstLineNotBefore(Before before) const
-{
-    qsizetype low = 0;
-    qsizetype high = lineCount();
-    while (low < high) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (before(m_lines[size_t(middle)]))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
 qsizetype LogStore::lineAt(qint64 shownOffset) const
 {
     const qsizetype after =
-        firstLineNotBefore([shownOffset](const Line &line) { return line.shownStart <= shownOffset; });
+        firstNotBefore(m_lines, [shownOffset](const Line &line) { return line.shownStart <= shownOffset; });
     return std::max<qsizetype>(0, after - 1);
 }
 
@@ -347,38 +347,18 @@ QString LogStore::shownLine(qsizetype index) const
     return shownText(line.shownStart, line.shownStart + line.shownLength);
 }
 
-void LogStore::appendShownLine(QString &shown, qsizetype index, qsizetype begin, qsizetype end) const
+QString LogStore::lineWithMarks(qsizetype index) const
 {
     const Line &line = m_lines[size_t(index)];
-    QStringView text = QStringView(m_text).mid(qsizetype(line.textStart - m_textBase), line.length);
-    auto appendText = [&shown](QStringView part) {
-        const qsizetype at = shown.size();
-        shown += part;
-        QChar *chars = shown.data() + at;
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            if (!isShownAsItself(chars[i].unicode()))
-                chars[i] = LogStore::shownCharacter(chars[i]);
-        }
-    };
-    if (line.shownLength == line.length) {
-        appendText(text.mid(begin, end - begin));
-        return;
-    }
-    // A line with closing marks: the text and the marks, in their places.
+    const QStringView text = QStringView(m_text).mid(qsizetype(line.textStart - m_textBase), line.length);
     QString whole;
     whole.reserve(line.shownLength);
-    qsizetype low = 0;
-    qsizetype high = qsizetype(m_closers.size());
-    while (low < high) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (m_closers[size_t(middle)].shownAt < line.shownStart)
-            low = middle + 1;
-        else
-            high = middle;
-    }
+    const qint64 lineStart = line.shownStart;
+    const qsizetype firstOnLine =
+        firstNotBefore(m_closers, [lineStart](const Closers &closers) { return closers.shownAt < lineStart; });
     qsizetype taken = 0;
     qsizetype marks = 0;
-    for (qsizetype c = low; c < qsizetype(m_closers.size()); ++c) {
+    for (qsizetype c = firstOnLine; c < qsizetype(m_closers.size()); ++c) {
         const Closers &closers = m_closers[size_t(c)];
         if (closers.shownAt > line.shownStart + line.shownLength)
             break;
@@ -389,7 +369,7 @@ void LogStore::appendShownLine(QString &shown, qsizetype index, qsizetype begin,
         marks += closers.marks.size();
     }
     whole += text.mid(taken);
-    appendText(QStringView(whole).mid(begin, end - begin));
+    return whole;
 }
 
 // Puts the shown character in place of each one not shown as itself; most
@@ -432,17 +412,15 @@ QString LogStore::shownText(qint64 from, qint64 to) const
         const qsizetype begin = qsizetype(std::max<qint64>(0, from - line.shownStart));
         const qsizetype end = qsizetype(std::min<qint64>(line.shownLength, to - line.shownStart));
         if (end > begin) {
-            if (line.shownLength == line.length) {
-                const QChar *text = m_text.constData() + (line.textStart - m_textBase) + begin;
-                std::memcpy(out, text, size_t(end - begin) * sizeof(QChar));
-                showInPlace(out, end - begin);
-                out += end - begin;
-            } else {
-                QString part;
-                appendShownLine(part, index, begin, end);
-                std::memcpy(out, part.constData(), size_t(part.size()) * sizeof(QChar));
-                out += part.size();
+            QString withMarks;
+            const QChar *source = m_text.constData() + (line.textStart - m_textBase);
+            if (line.shownLength != line.length) {
+                withMarks = lineWithMarks(index);
+                source = withMarks.constData();
             }
+            std::memcpy(out, source + begin, size_t(end - begin) * sizeof(QChar));
+            showInPlace(out, end - begin);
+            out += end - begin;
         }
         // Each line but the last is followed by its "\n".
         const qint64 lineEnd = line.shownStart + line.shownLength;

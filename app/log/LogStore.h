@@ -93,13 +93,11 @@ private:
     void isolateIfSharingALine(QStringView text);
     void noteDirectionMark(char16_t u);
     void closeOpenMarks();
-    void appendShownLine(QString &shown, qsizetype index, qsizetype begin, qsizetype end) const;
+    // A line's text with the closing marks shown on it, in their places.
+    QString lineWithMarks(qsizetype index) const;
     void startLine(qint64 textStart);
     void dropOldest(QString *droppedShown);
     void reserveFor(qsizetype more);
-    // The first line for which before(line) is false; the lines are in order.
-    template <typename Before>
-    qsizetype firstLineNotBefore(Before before) const;
 
     QString m_text;
     qint64 m_textBase = 0; // absolute offset of m_text's first character
