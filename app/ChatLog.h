@@ -61,6 +61,10 @@ public:
     // oldest kept line, one "\n" between lines.
     int shownLength() const;
     QString shownText(int from, int to) const;
+    // The line on screen that holds an offset (the "\n" after a line counts
+    // with it), and where a line starts.
+    qsizetype lineAt(int offset) const { return m_store.lineAt(m_store.shownBase() + offset); }
+    int lineStart(qsizetype index) const { return int(m_store.lineShownStart(index) - m_store.shownBase()); }
     int caretPosition() const;
     void setCaretPosition(int position);
     bool hasSelection() const { return m_anchor != m_caret; }

@@ -1,36 +1,8 @@
 #include "app/ChatLogAccessible.h"
 
-#include <QScrollBar>
 #include <QTextBoundaryFinder>
 
 #include "app/ChatLog.h"
-
-namespace {
-
-// Around a line: the text of the line that holds offset, and where it starts.
-struct LineAround {
-    QString text;
-    int start = 0;
-};
-
-LineAround lineAround(const ChatLog *log, int offset)
-{
-    // A line is never longer than the cut, so the line is found by looking
-    // that far back and ahead for its "\n".
-    const int length = log->shownLength();
-    offset = std::clamp(offset, 0, length);
-    const int reach = ChatLog::MaxShownLineLength + 1;
-    const int from = std::max(0, offset - reach);
-    const QString around = log->shownText(from, std::min(length, offset + reach));
-    const int at = offset - from;
-    const int begin = at > 0 ? int(around.lastIndexOf(QLatin1Char('\n'), at - 1)) + 1 : 0;
-    qsizetype end = around.indexOf(QLatin1Char('\n'), at);
-    if (end < 0)
-        end = around.size();
-    return {around.mid(begin, end - begin), from + begin};
-}
-
-} // namespace
 
 ChatLogAccessible::ChatLogAccessible(ChatLog *log)
     : TextAccessible(log, QAccessible::EditableText)
@@ -100,31 +72,33 @@ void ChatLogAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type, 
         *end = length;
         return;
     }
-    const LineAround line = lineAround(log(), offset);
-    const int inLine = offset - line.start;
+    const qsizetype index = log()->lineAt(offset);
+    const QString line = log()->shownLine(index);
+    const int lineStart = log()->lineStart(index);
+    const int inLine = offset - lineStart;
     if (type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary
         || type == QAccessible::SentenceBoundary) {
         // A line with its "\n", as a text box gives it.
-        *start = line.start;
-        *end = std::min(length, line.start + int(line.text.size()) + 1);
+        *start = lineStart;
+        *end = std::min(length, lineStart + int(line.size()) + 1);
         return;
     }
     const QTextBoundaryFinder::BoundaryType kind =
         type == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Grapheme;
-    if (inLine >= line.text.size()) {
+    if (inLine >= line.size()) {
         *start = offset;
         *end = std::min(length, offset + 1); // the "\n"
         return;
     }
-    QTextBoundaryFinder finder(kind, line.text);
+    QTextBoundaryFinder finder(kind, line);
     finder.setPosition(inLine);
     int from = inLine;
     if (!finder.isAtBoundary())
         from = int(finder.toPreviousBoundary());
     finder.setPosition(inLine);
     const int to = int(finder.toNextBoundary());
-    *start = line.start + std::max(0, from);
-    *end = line.start + (to < 0 ? int(line.text.size()) : to);
+    *start = lineStart + std::max(0, from);
+    *end = lineStart + (to < 0 ? int(line.size()) : to);
 }
 
 QRect ChatLogAccessible::characterRect(int offset) const

@@ -571,6 +571,30 @@ private slots:
         QCOMPARE(text->selectionCount(), 0);
     }
 
+    void shouldGiveScreenReadersWholeLinesWithTheirClosingMarks()
+    {
+        // A line cut at the longest length, whose append leaves direction
+        // marks open: the marks that close them make it longer on screen.
+        ChatLog log;
+        const QString marks = QStringLiteral(u"\u202b\u202b\u202b");
+        log.appendText(QString(ChatLog::MaxShownLineLength - marks.size(), QLatin1Char('a')) + marks);
+        log.appendText(QStringLiteral("\r\nnext"));
+        const QString first = log.shownLine(0);
+        QVERIFY(first.size() > ChatLog::MaxShownLineLength);
+        QAccessibleTextInterface *text = textInterface(log);
+        QVERIFY(text);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), first + u'\n');
+        QCOMPARE(start, 0);
+        QCOMPARE(end, first.size() + 1);
+        const int next = int(first.size()) + 1;
+        QCOMPARE(text->textBeforeOffset(next, QAccessible::LineBoundary, &start, &end), first + u'\n');
+        QCOMPARE(start, 0);
+        QCOMPARE(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), QStringLiteral("next"));
+        QCOMPARE(start, next);
+    }
+
     void shouldKeepCountingPlacesAfterOldLinesGo()
     {
         ChatLog log;
