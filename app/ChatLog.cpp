@@ -187,12 +187,8 @@ QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
     if (m_layouts.size() >= kMostLayouts) {
         // Text that comes while the box is not drawn (another tab is in
         // front) lays out lines at the end without painting them.
-        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
-            if (std::abs(it.key() - lineNumber) > kMostLayouts / 4)
-                it = m_layouts.erase(it);
-            else
-                ++it;
-        }
+        m_layouts.removeIf(
+            [lineNumber](const auto &it) { return std::abs(it.key() - lineNumber) > kMostLayouts / 4; });
     }
     std::shared_ptr<QTextLayout> &layout = m_layouts[lineNumber];
 
@@ -235,12 +231,7 @@ void ChatLog::forgetLayouts()
 
 void ChatLog::forgetLayoutsBefore(qint64 lineNumber)
 {
-    for (auto it = m_layouts.begin(); it != m_layouts.end();) {
-        if (it.key() < lineNumber)
-            it = m_layouts.erase(it);
-        else
-            ++it;
-    }
+    m_layouts.removeIf([lineNumber](const auto &it) { return it.key() < lineNumber; });
 }
 
 // ---- the view ----
@@ -452,12 +443,9 @@ void ChatLog::paintEvent(QPaintEvent *event)
     }
     // Keep the lines around the view laid out, and no others.
     if (m_layouts.size() > (line - top) + kSpareLayouts) {
-        for (auto it = m_layouts.begin(); it != m_layouts.end();) {
-            if (it.key() < top - kSpareLayouts / 2 || it.key() > line + kSpareLayouts / 2)
-                it = m_layouts.erase(it);
-            else
-                ++it;
-        }
+        m_layouts.removeIf([top, line](const auto &it) {
+            return it.key() < top - kSpareLayouts / 2 || it.key() > line + kSpareLayouts / 2;
+        });
     }
 }
 
