@@ -282,17 +282,23 @@ void ChatLog::drawFrame()
     viewport()->update();
 }
 
-void ChatLog::keepAtBottom()
+std::pair<qint64, qreal> ChatLog::topShowingAtBottom(qint64 line, qreal bottom) const
 {
     const qreal room = viewport()->height() - 2 * kMargin;
     const qint64 first = m_store.firstLineNumber();
-    qint64 line = first + m_store.lineCount() - 1;
-    qreal total = lineHeight(line);
+    qreal total = bottom;
     while (total < room && line > first)
         total += lineHeight(--line);
-    m_topLine = line;
-    m_topOffset = std::max<qreal>(0, total - room);
+    return {line, std::max<qreal>(0, total - room)};
 }
+
+std::pair<qint64, qreal> ChatLog::newestAtBottom() const
+{
+    const qint64 last = m_store.firstLineNumber() + m_store.lineCount() - 1;
+    return topShowingAtBottom(last, lineHeight(last));
+}
+
+void ChatLog::keepAtBottom() { std::tie(m_topLine, m_topOffset) = newestAtBottom(); }
 
 void ChatLog::scrollByPixels(qreal dy)
 {
@@ -307,14 +313,8 @@ void ChatLog::scrollByPixels(qreal dy)
         m_topOffset -= lineHeight(m_topLine++);
 
     // Never past the bottom: there the view follows the newest line again.
-    const qint64 top = m_topLine;
-    const qreal offset = m_topOffset;
-    keepAtBottom();
-    m_following = top > m_topLine || (top == m_topLine && offset >= m_topOffset);
-    if (!m_following) {
-        m_topLine = top;
-        m_topOffset = offset;
-    }
+    const auto [bottomTop, bottomOffset] = newestAtBottom();
+    m_following = m_topLine > bottomTop || (m_topLine == bottomTop && m_topOffset >= bottomOffset);
     updateScrollBar();
     viewport()->update();
 }
@@ -323,15 +323,13 @@ void ChatLog::updateScrollBar()
 {
     // The bar counts lines: its value is the line at the top of the view, its
     // end the top line of the view that shows the newest line at the bottom.
-    const qint64 top = m_topLine;
-    const qreal offset = m_topOffset;
-    keepAtBottom();
-    const qint64 bottomTop = m_topLine;
+    // A view that follows the newest line is brought there first.
+    const auto [bottomTop, bottomOffset] = newestAtBottom();
     const qint64 first = m_store.firstLineNumber();
-    m_topLine = top;
-    m_topOffset = offset;
-    if (m_following)
-        keepAtBottom();
+    if (m_following) {
+        m_topLine = bottomTop;
+        m_topOffset = bottomOffset;
+    }
 
     m_scrollBarTimer.stop();
     m_sinceScrollBar.restart();
@@ -362,7 +360,6 @@ void ChatLog::ensureCaretVisible()
 {
     if (m_caret == m_store.shownEnd()) {
         m_following = true;
-        keepAtBottom();
         updateScrollBar();
         viewport()->update();
         return;
@@ -379,12 +376,7 @@ void ChatLog::ensureCaretVisible()
         m_following = false;
     } else {
         // The top that shows the caret's row at the bottom of the view.
-        const qreal room = viewport()->height() - 2 * kMargin;
-        qint64 top = line;
-        qreal total = rowBottom;
-        while (total < room && top > m_store.firstLineNumber())
-            total += lineHeight(--top);
-        const qreal offset = std::max<qreal>(0, total - room);
+        const auto [top, offset] = topShowingAtBottom(line, rowBottom);
         if (top > m_topLine || (top == m_topLine && offset > m_topOffset)) {
             m_topLine = top;
             m_topOffset = offset;
@@ -452,8 +444,6 @@ void ChatLog::paintEvent(QPaintEvent *event)
 void ChatLog::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_following)
-        keepAtBottom();
     updateScrollBar();
 }
 
@@ -462,8 +452,6 @@ void ChatLog::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         forgetLayouts();
-        if (m_following)
-            keepAtBottom();
         updateScrollBar();
     }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)

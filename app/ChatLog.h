@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include "app/log/LogStore.h"
 
@@ -113,6 +114,11 @@ private:
 
     void scheduleFrame();
     void drawFrame();
+    // The top of the view, as its line and the pixels of it above, that
+    // shows a line down to bottom (in pixels from its top) at the view's
+    // bottom; or the oldest line at the top if the view has room for more.
+    std::pair<qint64, qreal> topShowingAtBottom(qint64 line, qreal bottom) const;
+    std::pair<qint64, qreal> newestAtBottom() const;
     void keepAtBottom();
     void scrollByPixels(qreal dy);
     void updateScrollBar();
