@@ -68,12 +68,13 @@ ChatLog::~ChatLog() = default;
 void ChatLog::appendText(const QString &text)
 {
     const bool accessible = QAccessible::isActive();
-    const qint64 lastLine = m_store.firstLineNumber() + m_store.lineCount() - 1;
+    const qint64 firstLine = m_store.firstLineNumber();
+    const qint64 lastLine = firstLine + m_store.lineCount() - 1;
     const qint64 oldEnd = m_store.shownEnd();
     // A selection, or a caret away from the end, is drawn elsewhere: the
     // next frame draws the whole view anew.
     if (hasSelection() || m_caret != oldEnd)
-        m_changedLine = m_store.firstLineNumber();
+        m_changedLine = firstLine;
     QString dropped;
     if (!text.isEmpty()) {
         m_store.append(text, accessible ? &dropped : nullptr);
@@ -81,7 +82,9 @@ void ChatLog::appendText(const QString &text)
         m_layouts.remove(lastLine);
         if (m_changedLine < 0)
             m_changedLine = lastLine;
-        forgetLayoutsBefore(m_store.firstLineNumber());
+        // Old lines go rarely, about half of them at a time.
+        if (m_store.firstLineNumber() != firstLine)
+            forgetLayoutsBefore(m_store.firstLineNumber());
     }
     const qint64 base = m_store.shownBase();
     m_topLine = std::max(m_topLine, m_store.firstLineNumber());
