@@ -260,7 +260,7 @@ private slots:
             if (i % 100 == 0)
                 QTest::qWait(20); // a frame
         }
-        QTest::qWait(20);
+        QVERIFY(drawingDone(*log));
         QVERIFY2(log->laidOutLines() <= 1024, qPrintable(QString::number(log->laidOutLines())));
     }
 
