@@ -79,7 +79,7 @@ bool CommandLine::readListenAddress(const QString &value)
         return false;
     }
     // An IPv6 address may come in brackets, as in a URL or in ssh's -L.
-    const bool bracketed = text.size() >= 2 && text.startsWith(u'[') && text.endsWith(u']');
+    const bool bracketed = text.startsWith(u'[') && text.endsWith(u']');
     QHostAddress address;
     if (address.setAddress(bracketed ? text.mid(1, text.size() - 2) : text)
         && (!bracketed || address.protocol() == QAbstractSocket::IPv6Protocol)) {

@@ -66,10 +66,7 @@ bool anyDelivering()
 
 } // namespace
 
-SocketComponent::SocketComponent(QObject *parent)
-    : QObject(parent)
-{
-}
+SocketComponent::SocketComponent(QObject *parent) : QObject(parent) {}
 
 // The connection is closed as by Close: what was sent is still delivered.
 SocketComponent::~SocketComponent() { Close(); }

@@ -543,27 +543,38 @@ private slots:
         QVERIFY(window->Text3->isEnabled());
     }
 
-    void shouldReportPortInUse_data()
+    void shouldReportWhyItCannotListen_data()
     {
         QTest::addColumn<QString>("portForm");
         QTest::addColumn<bool>("linked");
+        // Held by the command line to an address that is not this machine's,
+        // rather than listening on every address where the port is in use.
+        QTest::addColumn<bool>("heldAway");
 
-        QTest::newRow("fresh window") << u"%1"_s << false;
-        QTest::newRow("blanks around") << u" %1 "_s << false;
-        QTest::newRow("open connection") << u"%1"_s << true;
+        QTest::newRow("port in use, fresh window") << u"%1"_s << false << false;
+        QTest::newRow("port in use, blanks around") << u" %1 "_s << false << false;
+        QTest::newRow("port in use, open connection") << u"%1"_s << true << false;
+        QTest::newRow("address not on this machine") << u"%1"_s << false << true;
     }
 
-    void shouldReportPortInUse()
+    void shouldReportWhyItCannotListen()
     {
         QFETCH(QString, portForm);
         QFETCH(bool, linked);
+        QFETCH(bool, heldAway);
+        const QHostAddress away = addressNotOnThisMachine();
+        if (heldAway && away.isNull())
+            QSKIP("every address set aside for examples is this machine's own");
         auto server = openWindow();
         auto client = openWindow();
         if (linked)
             QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
         QTcpServer holder;
-        QVERIFY(holder.listen(QHostAddress::Any, 0));
-        const QString portText = portForm.arg(holder.serverPort());
+        if (heldAway)
+            QVERIFY(holdToListenAddress(*server, away.toString()));
+        else
+            QVERIFY(holder.listen(QHostAddress::Any, 0));
+        const QString portText = portForm.arg(heldAway ? freeTcpPort() : holder.serverPort());
 
         listenThroughControls(*server, portText);
         QCOMPARE(server->Label7->text(), Closed);
@@ -574,6 +585,9 @@ private slots:
         const QString head = u"Cannot listen on port "_s + portText + u": "_s;
         QVERIFY2(error.text.startsWith(head) && error.text.endsWith(u'.') && error.text.size() > head.size() + 1,
                  qPrintable(error.text));
+        // The reason names the address that could not be had.
+        if (heldAway)
+            QVERIFY2(error.text.endsWith(u" ("_s + away.toString() + u")."_s), qPrintable(error.text));
         QVERIFY(!server->Winsock1->isListening());
         if (linked)
             QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Closed, kWait);
@@ -624,27 +638,6 @@ private slots:
             QVERIFY(server->Label7->toolTip().isEmpty());
         }
         QCOMPARE(server->Label7->text(), Listening + port);
-    }
-
-    void shouldReportListenAddressNotOnThisMachine()
-    {
-        const QHostAddress away = addressNotOnThisMachine();
-        if (away.isNull())
-            QSKIP("every address set aside for examples is this machine's own");
-        auto server = openWindow();
-        QVERIFY(holdToListenAddress(*server, away.toString()));
-        const QString port = QString::number(freeTcpPort());
-
-        listenThroughControls(*server, port);
-        QCOMPARE(server->Label7->text(), Closed);
-        QVERIFY(server->Text3->isEnabled());
-        const AnsweredBox error = answerMessageBox(*server);
-        QVERIFY(error.shown);
-        QCOMPARE(error.title, u"Kelvanto Chat"_s);
-        QVERIFY2(error.text.startsWith(u"Cannot listen on port "_s + port + u": "_s)
-                     && error.text.endsWith(u" ("_s + away.toString() + u")."_s),
-                 qPrintable(error.text));
-        QVERIFY(!server->Winsock1->isListening());
     }
 
     void shouldConnectByHostNameOrIPv6_data()
