@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QHostInfo>
 
 namespace {
 
@@ -13,6 +14,14 @@ const char *const QtOptionsWithValue[] = {
     "style", "stylesheet",
 };
 const char *const QtSwitches[] = { "reverse", "widgetcount" };
+
+const QString TunnelHelp = QStringLiteral(
+    "\nTo let a listening copy be reached only through an ssh tunnel, start it on\n"
+    "the far host with\n"
+    "  kelvanto-chat --listen-address 127.0.0.1\n"
+    "and click Listen there; here, run\n"
+    "  ssh -L 1234:127.0.0.1:1234 host\n"
+    "and connect to 127.0.0.1 port 1234.\n");
 
 const QString QtOptionsHelp = QStringLiteral(
     "\nQt's own options are taken as well, among them:\n"
@@ -28,6 +37,11 @@ CommandLine::CommandLine(const QStringList &arguments)
              QStringLiteral("Shows this help and exits."))
     , m_version(QStringList{ QStringLiteral("v"), QStringLiteral("version") },
                 QStringLiteral("Shows the version and exits."))
+    , m_listenAddress(QStringLiteral("listen-address"),
+                      QStringLiteral("Listens on this address alone instead of on every address of the "
+                                     "computer: an IPv4 or IPv6 address, or a host name, which stands for "
+                                     "every address it resolves to."),
+                      QStringLiteral("address"))
 {
     m_parser.setApplicationDescription(
         QStringLiteral("A one-to-one text chat between two computers over one TCP connection."));
@@ -35,6 +49,7 @@ CommandLine::CommandLine(const QStringList &arguments)
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addOption(m_help);
     m_parser.addOption(m_version);
+    m_parser.addOption(m_listenAddress);
     addQtOptions();
 
     const QString tryHelp = QStringLiteral("\nTry '%1 --help' for more information.")
@@ -50,7 +65,41 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_request = Request::Misuse;
         m_error = QStringLiteral("Unexpected argument '%1'.").arg(m_parser.positionalArguments().constFirst())
                   + tryHelp;
+    } else if (m_parser.isSet(m_listenAddress) && !readListenAddress(m_parser.value(m_listenAddress))) {
+        m_request = Request::Misuse;
+        m_error += tryHelp;
     }
+}
+
+bool CommandLine::readListenAddress(const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty()) {
+        m_error = QStringLiteral("Empty value after '--listen-address'.");
+        return false;
+    }
+    // An IPv6 address may come in brackets, as in a URL or in ssh's -L.
+    const bool bracketed = text.startsWith(u'[') && text.endsWith(u']');
+    QHostAddress address;
+    if (address.setAddress(bracketed ? text.mid(1, text.size() - 2) : text)
+        && (!bracketed || address.protocol() == QAbstractSocket::IPv6Protocol)) {
+        m_listenAddresses = { address };
+        return true;
+    }
+    if (bracketed) {
+        m_error = QStringLiteral("'%1' is not an IPv6 address in brackets.").arg(value);
+        return false;
+    }
+    // Looked up once, at the start: each Listen uses what the name stood
+    // for then, and never waits for a name server.
+    const QHostInfo host = QHostInfo::fromName(text);
+    m_listenAddresses = host.addresses();
+    if (m_listenAddresses.isEmpty()) {
+        m_error = QStringLiteral("'%1' is neither an address nor a host name that resolves: %2.")
+                      .arg(value, host.errorString());
+        return false;
+    }
+    return true;
 }
 
 void CommandLine::addQtOptions()
@@ -69,7 +118,7 @@ void CommandLine::addQtOptions()
 
 QString CommandLine::helpText() const
 {
-    return m_parser.helpText() + QtOptionsHelp;
+    return m_parser.helpText() + TunnelHelp + QtOptionsHelp;
 }
 
 QString CommandLine::versionText() const

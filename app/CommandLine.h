@@ -2,6 +2,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QHostAddress>
+#include <QList>
 #include <QStringList>
 
 // The program's command line, read before any window system starts, so that
@@ -23,13 +25,21 @@ public:
     QString versionText() const;
     // What was wrong with the command line, and where to read more.
     QString errorText() const { return m_error; }
+    // The addresses that Listen is held to; none for every address. A host
+    // name is resolved here, once, to every address it stands for.
+    QList<QHostAddress> listenAddresses() const { return m_listenAddresses; }
 
 private:
     void addQtOptions();
+    // Turns the value of --listen-address into addresses; false, with
+    // m_error set, when it names none.
+    bool readListenAddress(const QString &value);
 
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
     QCommandLineOption m_version;
+    QCommandLineOption m_listenAddress;
     Request m_request = Request::OpenWindow;
     QString m_error;
+    QList<QHostAddress> m_listenAddresses;
 };

@@ -8,6 +8,7 @@
 #include "app/Form1.h"
 #include "app/TerminationSignals.h"
 #include "app/WindowSystemStart.h"
+#include "net/SocketComponent.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void print(std::FILE *stream, const QString &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANTO_VERSION));
+    QList<QHostAddress> listenAddresses;
     {
         // The command line is read with a core application, which needs no display.
         QCoreApplication reader(argc, argv);
@@ -37,6 +39,7 @@ int main(int argc, char *argv[])
                               + QLatin1Char('\n'));
             return CommandLine::MisuseStatus;
         case CommandLine::Request::OpenWindow:
+            listenAddresses = commandLine.listenAddresses();
             break;
         }
     }
@@ -49,6 +52,7 @@ int main(int argc, char *argv[])
 
     DeliveryOnQuit deliveries; // outlives the window: what it sent still goes out
     Form1 window;
+    window.Winsock1->setListenAddresses(listenAddresses);
     // Asked to end by the session or the terminal: close the window, as its
     // user would, and end through the event loop.
     TerminationSignals termination;

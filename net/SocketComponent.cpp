@@ -66,12 +66,7 @@ bool anyDelivering()
 
 } // namespace
 
-SocketComponent::SocketComponent(QObject *parent)
-    : QObject(parent)
-    , m_server(new QTcpServer(this))
-{
-    connect(m_server, &QTcpServer::newConnection, this, &SocketComponent::onNewConnection);
-}
+SocketComponent::SocketComponent(QObject *parent) : QObject(parent) {}
 
 // The connection is closed as by Close: what was sent is still delivered.
 SocketComponent::~SocketComponent() { Close(); }
@@ -145,7 +140,7 @@ qint64 SocketComponent::finishDeliveries(int limitMs)
 
 void SocketComponent::Close()
 {
-    m_server->close();
+    stopListening();
     releaseConnection();
 }
 
@@ -156,10 +151,19 @@ bool SocketComponent::Listen()
         m_errorString = tr("%1 is not a port number from 1 to 65535").arg(m_localPort);
         return false;
     }
-    m_server->close();
-    if (!m_server->listen(QHostAddress::Any, quint16(m_localPort))) {
-        m_errorString = m_server->errorString();
-        return false;
+    stopListening();
+    const bool everyAddress = m_listenAddresses.isEmpty();
+    const QList<QHostAddress> addresses = everyAddress ? QList{ QHostAddress(QHostAddress::Any) } : m_listenAddresses;
+    for (const QHostAddress &address : addresses) {
+        auto *server = new QTcpServer(this);
+        m_servers.append(server);
+        if (!server->listen(address, quint16(m_localPort))) {
+            m_errorString = everyAddress ? server->errorString()
+                                         : tr("%1 (%2)").arg(server->errorString(), address.toString());
+            stopListening();
+            return false;
+        }
+        connect(server, &QTcpServer::newConnection, this, [this, server] { onNewConnection(server); });
     }
     return true;
 }
@@ -227,7 +231,7 @@ void SocketComponent::GetData(QString &text)
 
 bool SocketComponent::isConnected() const { return m_connection && m_connection->canSend(); }
 
-bool SocketComponent::isListening() const { return m_server->isListening(); }
+bool SocketComponent::isListening() const { return !m_servers.isEmpty(); }
 
 qint64 SocketComponent::undeliveredBytes() const
 {
@@ -313,10 +317,20 @@ void SocketComponent::releaseConnection()
     connection->close();
 }
 
-void SocketComponent::onNewConnection()
+void SocketComponent::stopListening()
 {
-    while (m_server->hasPendingConnections()) {
-        const Request request = takeOver(m_server->nextPendingConnection());
+    // Closed at once, so that the port is free again; deleted later, as a
+    // request's handler may stop listening while its server tells of it.
+    for (QTcpServer *server : std::exchange(m_servers, {})) {
+        server->close();
+        server->deleteLater();
+    }
+}
+
+void SocketComponent::onNewConnection(QTcpServer *server)
+{
+    while (server->hasPendingConnections()) {
+        const Request request = takeOver(server->nextPendingConnection());
         const int requestId = m_nextRequestId++;
         m_requests.insert(requestId, request);
         emit connectionRequest(requestId);

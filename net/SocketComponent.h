@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QHash>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,10 +57,14 @@ public:
 
     int LocalPort() const { return m_localPort; }
     void setLocalPort(int port) { m_localPort = port; }
+    // The addresses that every later Listen is held to; none, as at first,
+    // for every address.
+    void setListenAddresses(const QList<QHostAddress> &addresses) { m_listenAddresses = addresses; }
 
     // Drops the connection (gracefully) and stops listening, from any state.
     void Close();
-    // Listens on LocalPort, on every IPv4 and IPv6 address. On failure returns
+    // Listens on LocalPort, on every IPv4 and IPv6 address or on those that
+    // setListenAddresses gave. On failure nothing listens, Listen returns
     // false and errorString() tells why.
     bool Listen();
     // Starts connecting to host and port (the port as text). Returns false when
@@ -126,12 +132,14 @@ private:
     static Request takeOver(QTcpSocket *socket);
     void adoptConnection(const Request &request);
     void releaseConnection();
-    void onNewConnection();
+    void stopListening();
+    void onNewConnection(QTcpServer *server);
     void onConnected();
     void onConnectFailed();
     void onConnectionEnded();
 
-    QTcpServer *m_server = nullptr;
+    QList<QHostAddress> m_listenAddresses;
+    QList<QTcpServer *> m_servers; // one for each address, while listening
     QPointer<QTcpSocket> m_connecting; // an outgoing connection under way
     StreamConnection *m_connection = nullptr;
     QHash<int, Request> m_requests;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/ChatLog.h"
+#include "app/CommandLine.h"
 #include "app/EntryLine.h"
 #include "app/PictureBox.h"
 #include "net/SocketComponent.h"
@@ -78,6 +79,18 @@ void noPortNumberRows()
     QTest::newRow("digits then letters") << u"12ab"_s;
     QTest::newRow("blank inside") << u"12 34"_s;
     QTest::newRow("markup") << u"<b>1</b>"_s;
+}
+
+// Holds the window's listening to what a --listen-address value names, as
+// the program's start does; an empty value leaves it on every address.
+bool holdToListenAddress(Form1 &window, const QString &value)
+{
+    QStringList arguments{ u"kelvanto-chat"_s };
+    if (!value.isEmpty())
+        arguments << u"--listen-address"_s << value;
+    const CommandLine commandLine(arguments);
+    window.Winsock1->setListenAddresses(commandLine.listenAddresses());
+    return commandLine.request() == CommandLine::Request::OpenWindow;
 }
 
 } // namespace
@@ -530,27 +543,38 @@ private slots:
         QVERIFY(window->Text3->isEnabled());
     }
 
-    void shouldReportPortInUse_data()
+    void shouldReportWhyItCannotListen_data()
     {
         QTest::addColumn<QString>("portForm");
         QTest::addColumn<bool>("linked");
+        // Held by the command line to an address that is not this machine's,
+        // rather than listening on every address where the port is in use.
+        QTest::addColumn<bool>("heldAway");
 
-        QTest::newRow("fresh window") << u"%1"_s << false;
-        QTest::newRow("blanks around") << u" %1 "_s << false;
-        QTest::newRow("open connection") << u"%1"_s << true;
+        QTest::newRow("port in use, fresh window") << u"%1"_s << false << false;
+        QTest::newRow("port in use, blanks around") << u" %1 "_s << false << false;
+        QTest::newRow("port in use, open connection") << u"%1"_s << true << false;
+        QTest::newRow("address not on this machine") << u"%1"_s << false << true;
     }
 
-    void shouldReportPortInUse()
+    void shouldReportWhyItCannotListen()
     {
         QFETCH(QString, portForm);
         QFETCH(bool, linked);
+        QFETCH(bool, heldAway);
+        const QHostAddress away = addressNotOnThisMachine();
+        if (heldAway && away.isNull())
+            QSKIP("every address set aside for examples is this machine's own");
         auto server = openWindow();
         auto client = openWindow();
         if (linked)
             QVERIFY(linkThroughControls(*server, *client, freeTcpPort()));
         QTcpServer holder;
-        QVERIFY(holder.listen(QHostAddress::Any, 0));
-        const QString portText = portForm.arg(holder.serverPort());
+        if (heldAway)
+            QVERIFY(holdToListenAddress(*server, away.toString()));
+        else
+            QVERIFY(holder.listen(QHostAddress::Any, 0));
+        const QString portText = portForm.arg(heldAway ? freeTcpPort() : holder.serverPort());
 
         listenThroughControls(*server, portText);
         QCOMPARE(server->Label7->text(), Closed);
@@ -561,9 +585,59 @@ private slots:
         const QString head = u"Cannot listen on port "_s + portText + u": "_s;
         QVERIFY2(error.text.startsWith(head) && error.text.endsWith(u'.') && error.text.size() > head.size() + 1,
                  qPrintable(error.text));
+        // The reason names the address that could not be had.
+        if (heldAway)
+            QVERIFY2(error.text.endsWith(u" ("_s + away.toString() + u")."_s), qPrintable(error.text));
         QVERIFY(!server->Winsock1->isListening());
         if (linked)
             QTRY_COMPARE_WITH_TIMEOUT(client->Label7->text(), Closed, kWait);
+    }
+
+    void shouldTakeClientOnlyOnListenAddress_data()
+    {
+        QTest::addColumn<QString>("listenAddress"); // the command line's; empty: none given
+        QTest::addColumn<QString>("clientAddress"); // where the client knocks
+        QTest::addColumn<bool>("taken");
+
+        QTest::newRow("every address, client on 127.0.0.2") << QString() << u"127.0.0.2"_s << true;
+        QTest::newRow("every address, client on ::1") << QString() << u"::1"_s << true;
+        QTest::newRow("127.0.0.1, client on 127.0.0.1") << u"127.0.0.1"_s << u"127.0.0.1"_s << true;
+        QTest::newRow("127.0.0.1, client on 127.0.0.2") << u"127.0.0.1"_s << u"127.0.0.2"_s << false;
+        QTest::newRow("127.0.0.1, client on ::1") << u"127.0.0.1"_s << u"::1"_s << false;
+        QTest::newRow("::1, client on ::1") << u"::1"_s << u"::1"_s << true;
+        QTest::newRow("::1, client on 127.0.0.1") << u"::1"_s << u"127.0.0.1"_s << false;
+        QTest::newRow("[::1], client on ::1") << u"[::1]"_s << u"::1"_s << true;
+        QTest::newRow("[::1], client on 127.0.0.1") << u"[::1]"_s << u"127.0.0.1"_s << false;
+        QTest::newRow("localhost, client on 127.0.0.1") << u"localhost"_s << u"127.0.0.1"_s << true;
+        QTest::newRow("localhost, client on 127.0.0.2") << u"localhost"_s << u"127.0.0.2"_s << false;
+    }
+
+    void shouldTakeClientOnlyOnListenAddress()
+    {
+        QFETCH(QString, listenAddress);
+        QFETCH(QString, clientAddress);
+        QFETCH(bool, taken);
+        if ((listenAddress.contains(u':') || clientAddress.contains(u':')) && !hasIPv6Loopback())
+            QSKIP("no IPv6 loopback here");
+
+        auto server = openWindow();
+        QVERIFY(holdToListenAddress(*server, listenAddress));
+        const QString port = QString::number(freeTcpPort());
+        listenThroughControls(*server, port);
+        QCOMPARE(server->Label7->text(), Listening + port);
+
+        RawPeer client;
+        QCOMPARE(client.connectTo(port.toUShort(), kWait, QHostAddress(clientAddress)), taken);
+        if (taken) {
+            QTRY_COMPARE_WITH_TIMEOUT(server->Label7->toolTip(),
+                                      Status::connectedWith(client.socket->localAddress().toString(), client.socket->localPort()), kWait);
+        } else {
+            QCOMPARE(client.socket->error(), QAbstractSocket::ConnectionRefusedError);
+            // Still waiting for a client where it listens.
+            QVERIFY(server->Winsock1->isListening());
+            QVERIFY(server->Label7->toolTip().isEmpty());
+        }
+        QCOMPARE(server->Label7->text(), Listening + port);
     }
 
     void shouldConnectByHostNameOrIPv6_data()

@@ -151,21 +151,15 @@ struct Link {
     bool open(bool outgoing) { return outgoing ? connectTo() : acceptFrom(); }
 };
 
-// Nothing listens on port of 127.0.0.1: a client is refused.
-bool refusesConnections(quint16 port)
+// Nothing listens on port of host: a client is refused.
+bool refusesConnections(quint16 port, const QHostAddress &host = QHostAddress(QHostAddress::LocalHost))
 {
     QTcpSocket probe;
-    probe.connectToHost(QHostAddress::LocalHost, port);
+    probe.connectToHost(host, port);
     (void)QTest::qWaitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState
                                  || probe.state() == QAbstractSocket::ConnectedState; },
                     kWait);
     return probe.error() == QAbstractSocket::ConnectionRefusedError;
-}
-
-bool hasIPv6Loopback()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHostIPv6, 0);
 }
 
 // A long chat text with characters of every UTF-8 length.
@@ -230,6 +224,43 @@ private slots:
         QVERIFY(!link.component->isConnected());
         QVERIFY(refusesConnections(link.port));
         QCOMPARE(link.events.closes, 0); // this side closed, not the peer
+    }
+
+    void shouldAcceptClientOnlyOnListenAddresses_data()
+    {
+        QTest::addColumn<QHostAddress>("client");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("client on 127.0.0.1") << QHostAddress(QHostAddress::LocalHost) << true;
+        QTest::newRow("client on ::1") << QHostAddress(QHostAddress::LocalHostIPv6) << true;
+        QTest::newRow("client on 127.0.0.2") << QHostAddress(QStringLiteral("127.0.0.2")) << false;
+    }
+
+    // Held to both loopback addresses, as a name such as localhost may stand for.
+    void shouldAcceptClientOnlyOnListenAddresses()
+    {
+        QFETCH(QHostAddress, client);
+        QFETCH(bool, accepted);
+        if (!hasIPv6Loopback())
+            QSKIP("no IPv6 loopback here");
+        const QList<QHostAddress> loopbacks{ QHostAddress(QHostAddress::LocalHostIPv6),
+                                             QHostAddress(QHostAddress::LocalHost) };
+
+        Link link;
+        link.component->setListenAddresses(loopbacks);
+        QVERIFY(link.listen());
+        QCOMPARE(link.peer.connectTo(client, link.port), accepted);
+        if (accepted) {
+            QTRY_VERIFY_WITH_TIMEOUT(link.component->isConnected(), kWait);
+            QCOMPARE(link.component->peerAddress(), client.toString());
+            // One peer at a time: taking it stopped listening on both.
+            QVERIFY(!link.component->isListening());
+            for (const QHostAddress &address : loopbacks)
+                QVERIFY(refusesConnections(link.port, address));
+        } else {
+            QCOMPARE(link.peer.socket->error(), QAbstractSocket::ConnectionRefusedError);
+            QVERIFY(link.component->isListening());
+            QCOMPARE(link.events.requests, 0);
+        }
     }
 
     void shouldConnectToServer_data()
@@ -636,15 +667,49 @@ private slots:
         QVERIFY(link.acceptFrom());
     }
 
+    void shouldTellWhyItCannotListen_data()
+    {
+        QTest::addColumn<QList<QHostAddress>>("listenAddresses"); // none: every address
+        QTest::addColumn<QHostAddress>("occupied"); // where another server holds the port, if anywhere
+        QTest::addColumn<QString>("named");         // the address that the reason names, if any
+
+        const QHostAddress v4(QHostAddress::LocalHost);
+        const QHostAddress v6(QHostAddress::LocalHostIPv6);
+        QTest::newRow("port in use, every address") << QList<QHostAddress>() << QHostAddress(QHostAddress::Any)
+                                                    << QString();
+        QTest::newRow("port in use on one of two addresses") << QList<QHostAddress>{ v6, v4 } << v4 << v4.toString();
+        const QHostAddress away = addressNotOnThisMachine();
+        QTest::newRow("address not on this machine") << QList<QHostAddress>{ away } << QHostAddress()
+                                                     << away.toString();
+    }
+
     void shouldTellWhyItCannotListen()
     {
+        QFETCH(QList<QHostAddress>, listenAddresses);
+        QFETCH(QHostAddress, occupied);
+        QFETCH(QString, named);
+        if (listenAddresses.contains(QHostAddress(QHostAddress::LocalHostIPv6)) && !hasIPv6Loopback())
+            QSKIP("no IPv6 loopback here");
+        if (listenAddresses.contains(QHostAddress()))
+            QSKIP("every address set aside for examples is this machine's own");
+
         QTcpServer occupant;
-        QVERIFY(occupant.listen(QHostAddress::Any, 0));
+        if (!occupied.isNull())
+            QVERIFY(occupant.listen(occupied, 0));
+        const quint16 port = occupied.isNull() ? freeTcpPort() : occupant.serverPort();
         SocketComponent component;
-        component.setLocalPort(occupant.serverPort());
+        component.setListenAddresses(listenAddresses);
+        component.setLocalPort(port);
         QVERIFY(!component.Listen());
         QVERIFY(!component.errorString().isEmpty());
+        if (!named.isEmpty())
+            QVERIFY2(component.errorString().endsWith(QStringLiteral(" (%1)").arg(named)),
+                     qPrintable(component.errorString()));
         QVERIFY(!component.isListening());
+        // Nothing is left listening where it could be had.
+        for (const QHostAddress &address : listenAddresses)
+            if (address.isLoopback() && address != occupied)
+                QVERIFY(refusesConnections(port, address));
     }
 
     void shouldDropEverythingWithTheComponent_data()

@@ -6,9 +6,9 @@
 Each case runs the program in an environment with no display at all (no
 DISPLAY, no WAYLAND_DISPLAY), or with one that points nowhere, and checks
 what it prints where and the status it ends with. --help and --version must
-answer there; an unknown option is a misuse (status 2); and a program that
-would open its window ends with one line on stderr and status 1, never with
-an abort.
+answer there; an unknown option, or a listen address that names no address,
+is a misuse (status 2); and a program that would open its window ends with
+one line on stderr and status 1, never with an abort.
 """
 
 import argparse
@@ -53,8 +53,12 @@ class CommandLineTest(unittest.TestCase):
                 status, out, err = self.run_program(*args)
                 self.assertEqual((status, err), (0, ""))
                 self.assertTrue(out.startswith("Usage: "), out)
-                for option in ("--help", "--version", "-platform <name>", "-display <display>"):
+                for option in ("--help", "--version", "--listen-address <address>", "-platform <name>",
+                               "-display <display>"):
                     self.assertIn(option, out)
+                # The tunnel that the listen address is for, both ends of it.
+                self.assertIn("\n  kelvanto-chat --listen-address 127.0.0.1\n", out)
+                self.assertIn("\n  ssh -L 1234:127.0.0.1:1234 host\n", out)
         for args in (["--version"], ["-v"], ["-display", ":0", "--version"]):
             with self.subTest(args=args):
                 self.assertEqual(self.run_program(*args), (0, f"kelvanto-chat {VERSION}\n", ""))
@@ -66,13 +70,38 @@ class CommandLineTest(unittest.TestCase):
             (["--version=2"], "Unexpected value after '--version'."),
             (["-platform"], "Missing value after '-platform'."),
             (["somebody"], "Unexpected argument 'somebody'."),
+            (["--listen-address"], "Missing value after '--listen-address'."),
+            (["--listen-address", ""], "Empty value after '--listen-address'."),
+            (["--listen-address=  "], "Empty value after '--listen-address'."),
+            (["--listen-address", "[localhost]"], "'[localhost]' is not an IPv6 address in brackets."),
+            (["--listen-address", "[127.0.0.1]"], "'[127.0.0.1]' is not an IPv6 address in brackets."),
+            (["--listen-address", "[::1"], "'[::1' is neither an address nor a host name that resolves: "),
+            (["--listen-address", "127.0.0.1:1234"],
+             "'127.0.0.1:1234' is neither an address nor a host name that resolves: "),
+            (["--listen-address", "nosuch.invalid"],
+             "'nosuch.invalid' is neither an address nor a host name that resolves: "),
         ]
         for args, message in cases:
             with self.subTest(args=args):
                 status, out, err = self.run_program(*args)
                 self.assertEqual((status, out), (2, ""))
-                self.assertEqual(err.splitlines(),
-                                 [f"kelvanto-chat: {message}", "Try 'kelvanto-chat --help' for more information."])
+                first, *rest = err.splitlines()
+                self.assertEqual(rest, ["Try 'kelvanto-chat --help' for more information."])
+                # A message that ends in ": " goes on with the resolver's own words.
+                if message.endswith(": "):
+                    self.assertTrue(first.startswith(f"kelvanto-chat: {message}") and first.endswith("."), err)
+                else:
+                    self.assertEqual(first, f"kelvanto-chat: {message}")
+
+    def test_listen_address_that_names_addresses_opens_the_window(self):
+        # Past the command line, the program goes on to its window, which has no display here.
+        for args in (["--listen-address", "127.0.0.1"], ["--listen-address=::1"], ["--listen-address", "[::1]"],
+                     ["--listen-address", " 127.0.0.1 "], ["--listen-address", "fe80::1%lo"],
+                     ["--listen-address", "localhost"], ["-listen-address", "127.0.0.1"]):
+            with self.subTest(args=args):
+                status, out, err = self.run_program(*args)
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertTrue(err.startswith(NO_DISPLAY_LINE), err)
 
     def test_no_display_gives_one_line_and_status_1(self):
         display = f":{unused_display_number()}"

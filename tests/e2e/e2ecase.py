@@ -26,8 +26,8 @@ class DesktopTestCase(unittest.TestCase):
         self.addCleanup(peer.stop)
         return peer
 
-    def netcat_connecting(self, port):
-        peer = Netcat.connecting(self.desktop, port)
+    def netcat_connecting(self, port, address="127.0.0.1"):
+        peer = Netcat.connecting(self.desktop, port, address)
         self.addCleanup(peer.stop)
         return peer
 

@@ -55,7 +55,7 @@ def is_listening(port):
 
 
 class Netcat:
-    """nc on 127.0.0.1: what it receives is kept byte for byte.
+    """nc on the loopback: what it receives is kept byte for byte.
 
     -N makes it end its side of the connection when its input is closed, as
     a person ends netcat's input with Ctrl+D.
@@ -77,8 +77,8 @@ class Netcat:
         return peer
 
     @classmethod
-    def connecting(cls, desktop, port):
-        return cls(desktop, ["127.0.0.1", str(port)], f"nc-connect-{port}")
+    def connecting(cls, desktop, port, address="127.0.0.1"):
+        return cls(desktop, [address, str(port)], f"nc-connect-{address}-{port}")
 
     def _running(self):
         if self.process.poll() is not None:
@@ -128,6 +128,11 @@ class Netcat:
         sockets = _socket_inodes(self.process.pid)
         states = [state for inode, state in _tcp_states().items() if inode in sockets]
         return not states or all(state in (CLOSE_WAIT, LAST_ACK, CLOSE) for state in states)
+
+    def wait_for_end(self, timeout=30):
+        """Waits until nc has ended by itself; gives its exit status."""
+        wait_until(lambda: self.process.poll() is not None, "nc to end", timeout=timeout)
+        return self.process.returncode
 
     def stop(self):
         end_process(self.process)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
+#include <QNetworkInterface>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -33,6 +34,23 @@ quint16 freeTcpPort()
     if (!probe.listen(QHostAddress::Any, 0))
         return 0;
     return probe.serverPort();
+}
+
+bool hasIPv6Loopback()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHostIPv6, 0);
+}
+
+QHostAddress addressNotOnThisMachine()
+{
+    const auto own = QNetworkInterface::allAddresses();
+    for (const char *example : { "198.51.100.1", "203.0.113.1", "192.0.2.1" }) {
+        const QHostAddress address(QString::fromLatin1(example));
+        if (!own.contains(address))
+            return address;
+    }
+    return QHostAddress();
 }
 
 std::unique_ptr<Form1> openWindow()
@@ -205,10 +223,10 @@ bool RawPeer::waitForClient(int timeoutMs)
     return true;
 }
 
-bool RawPeer::connectTo(quint16 port, int timeoutMs)
+bool RawPeer::connectTo(quint16 port, int timeoutMs, const QHostAddress &address)
 {
     adopt(new QTcpSocket);
-    socket->connectToHost(QHostAddress::LocalHost, port);
+    socket->connectToHost(address, port);
     (void)QTest::qWaitFor([&] { // the state tells which way it ended
         const auto state = socket->state();
         return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;

@@ -3,6 +3,7 @@
 // Helpers shared by the tests: free ports, clicks on the window's controls,
 // answering its message boxes, and two windows linked to each other.
 
+#include <QHostAddress>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -35,6 +36,13 @@ inline QString connectedWith(const QString &address, quint16 port)
 
 // A TCP port on which nothing listens right now.
 quint16 freeTcpPort();
+
+// Whether this machine has the IPv6 loopback address ::1.
+bool hasIPv6Loopback();
+
+// An address that is none of this machine's (one set aside for examples);
+// a null address in the unlikely case that all of those are its own.
+QHostAddress addressNotOnThisMachine();
 
 // A window as the program opens it: shown, with its start-up done.
 std::unique_ptr<Form1> openWindow();
@@ -127,8 +135,9 @@ struct RawPeer {
     quint16 listen();
     // Waits for a client and takes its connection.
     bool waitForClient(int timeoutMs = 20000);
-    // Connects to port; false as soon as the connection is refused.
-    bool connectTo(quint16 port, int timeoutMs = 20000);
+    // Connects to port of address; false as soon as the connection is refused.
+    bool connectTo(quint16 port, int timeoutMs = 20000,
+                   const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
     // Writes bytes and hands them to the system at once.
     void send(const QByteArray &bytes);
     // Drops the connection with a reset instead of a close.
