@@ -16,18 +16,32 @@ DEPS_TEST  := netcat-openbsd socat iproute2 xvfb xauth openbox xdotool x11-utils
               at-spi2-core python3-pyatspi orca imagemagick desktop-file-utils appstream \
               weston qt6-wayland man-db groff-base dunst
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
-DEPS_PACKAGE := dpkg-dev debhelper lintian devscripts
+# build-essential: dpkg-buildpackage will not start without it, though no
+# Build-Depends names it (Debian takes it as given).
+DEPS_PACKAGE := build-essential dpkg-dev debhelper lintian devscripts
 DEPS_BENCH := xterm rxvt-unicode stterm libxcb-damage0-dev libxcb-xtest0-dev python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# Several installs may run at once (other builds, the system's own updates):
+# apt-get waits for the package system's lock instead of failing at once.
+APT_GET := $(SUDO) apt-get -o DPkg::Lock::Timeout=900
+
+# apt-get update does not wait for the lock of the package lists, so it is
+# tried again while another update holds that lock, for as long as the wait
+# above. Any other failure ends it.
+apt_update = for try in $$(seq 90); do \
+	    out=$$(LC_ALL=C $(APT_GET) update -q 2>&1) && break; \
+	    case $$out in *"Could not get lock"*) sleep 10 ;; *) echo "$$out" >&2; exit 1 ;; esac; \
+	done
 
 define install_missing
 	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null \
 	    | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:" $$missing; \
-	    $(SUDO) apt-get update -q && \
-	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	    $(apt_update) && \
+	    DEBIAN_FRONTEND=noninteractive $(APT_GET) install -y -q --no-install-recommends $$missing; \
 	fi
 endef
 
@@ -105,6 +119,6 @@ fuzz:
 .PHONY: package
 package:
 	$(call install_missing,$(DEPS_PACKAGE))
-	@dpkg-checkbuilddeps 2>/dev/null || { $(SUDO) apt-get update -q && \
-	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get build-dep -y -q --no-install-recommends ./; }
+	@dpkg-checkbuilddeps 2>/dev/null || { $(apt_update) && \
+	    DEBIAN_FRONTEND=noninteractive $(APT_GET) build-dep -y -q --no-install-recommends ./; }
 	JOBS=$(JOBS) packaging/build-deb.sh $(BUILD)

@@ -95,20 +95,27 @@ public:
             ip({u"netns"_s, u"del"_s, ns});
     }
 
-    // Empty when all is set up, else why not.
-    QString setUp()
+    enum SetUp { Ready, NotAllowedHere, Broken };
+
+    // Makes the namespaces and the cable. NotAllowedHere when the kernel
+    // refuses them (to a user, or to a container's root without the
+    // capabilities), Broken for anything else, such as a missing tool;
+    // problem() tells why.
+    SetUp setUp()
     {
-        if (geteuid() != 0)
-            return u"making network namespaces needs root"_s;
-        for (const char *tool : {"ip", "nc"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                return u"the tool %1 is not installed"_s.arg(QLatin1String(tool));
+        for (const auto &[tool, package] : {std::pair{"ip", "iproute2"}, std::pair{"nc", "netcat-openbsd"}}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                m_error = u"the tool %1 is not installed (Debian package %2): make deps installs it"_s.arg(
+                    QLatin1String(tool), QLatin1String(package));
+                return Broken;
+            }
+        }
         const QString id = QString::number(QCoreApplication::applicationPid());
         m_windowNs = u"kcw"_s + id;
         m_peerNs = u"kcp"_s + id;
         for (const QString &ns : {m_windowNs, m_peerNs}) {
             if (!ip({u"netns"_s, u"add"_s, ns}))
-                return u"cannot make a network namespace: "_s + m_error;
+                return failure(u"cannot make a network namespace: "_s);
             m_namespaces << ns;
         }
         const QString windowEnd = m_windowNs, peerEnd = m_peerNs;
@@ -122,12 +129,15 @@ public:
         };
         for (const QStringList &step : steps)
             if (!ip(step))
-                return u"cannot set up the virtual cable: "_s + m_error;
+                return failure(u"cannot set up the virtual cable: "_s);
         m_rootNamespace = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-        if (m_rootNamespace < 0)
-            return u"cannot open this process's network namespace"_s;
-        return QString();
+        if (m_rootNamespace < 0) {
+            m_error = u"cannot open this process's network namespace"_s;
+            return Broken;
+        }
+        return Ready;
     }
+    QString problem() const { return m_error; }
 
     // Runs step with this thread in the window's namespace: a socket made
     // there stays there.
@@ -158,9 +168,21 @@ public:
     bool vanish() { return ip({u"-n"_s, m_peerNs, u"link"_s, u"set"_s, m_peerNs, u"down"_s}); }
 
 private:
+    // The last ip command failed: the kernel refused it, or it broke.
+    SetUp failure(const QString &what)
+    {
+        const bool refused = m_error.contains(u"Operation not permitted"_s) || m_error.contains(u"Permission denied"_s);
+        m_error.prepend(what);
+        return refused ? NotAllowedHere : Broken;
+    }
+
     bool ip(const QStringList &arguments)
     {
         QProcess process;
+        // The system's error texts in English, whatever the user reads.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, u"C"_s);
+        process.setProcessEnvironment(environment);
         process.start(u"ip"_s, arguments);
         if (!process.waitForFinished(kWait) || process.exitCode() != 0) {
             m_error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
@@ -278,13 +300,10 @@ private slots:
     {
         QFETCH(bool, sending);
         VanishingPeer link;
-        if (const QString why = link.setUp(); !why.isEmpty()) {
-            // As root, where CI runs, everything this needs is there (make
-            // deps installs it): a missing part is a fault, not a reason to skip.
-            if (geteuid() == 0)
-                QFAIL(qPrintable(why));
-            QSKIP(qPrintable(why));
-        }
+        const VanishingPeer::SetUp setUp = link.setUp();
+        if (setUp == VanishingPeer::NotAllowedHere)
+            QSKIP(qPrintable(link.problem()));
+        QVERIFY2(setUp == VanishingPeer::Ready, qPrintable(link.problem()));
         // A dead peer is noticed after 1 s of quiet and 3 probes 1 s apart.
         SocketComponent::setKeepAlive({1, 1, 3});
 

@@ -138,8 +138,7 @@ private slots:
         const quint16 port = freeTcpPort();
         listenThroughControls(*window, QString::number(port));
         FloodingPeer peer;
-        if (!peer.start(port))
-            QSKIP("OpenBSD netcat (nc) is not installed");
+        QVERIFY2(peer.start(port), NetcatDidNotStart);
         QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
         showTab(*window, 1);
 
@@ -198,8 +197,7 @@ private slots:
         const quint16 port = freeTcpPort();
         listenThroughControls(*window, QString::number(port));
         FloodingPeer peer;
-        if (!peer.start(port))
-            QSKIP("OpenBSD netcat (nc) is not installed");
+        QVERIFY2(peer.start(port), NetcatDidNotStart);
         QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
         showTab(*window, 1);
 
@@ -249,8 +247,7 @@ private slots:
         const quint16 port = freeTcpPort();
         listenThroughControls(*window, QString::number(port));
         FloodingPeer peer;
-        if (!peer.start(port))
-            QSKIP("OpenBSD netcat (nc) is not installed");
+        QVERIFY2(peer.start(port), NetcatDidNotStart);
         QTRY_VERIFY_WITH_TIMEOUT(window->Winsock1->isConnected(), kWait);
         showTab(*window, 1);
 

@@ -134,8 +134,7 @@ private slots:
         const quint16 port = freeTcpPort();
         listenThroughControls(*window, QString::number(port));
         Netcat nc;
-        if (!nc.start(port))
-            QSKIP("OpenBSD netcat (nc) is not installed");
+        QVERIFY2(nc.start(port), NetcatDidNotStart);
         nc.process.write(kBadBytes);
         nc.process.closeWriteChannel();
 
@@ -153,8 +152,7 @@ private slots:
         const quint16 port = freeTcpPort();
         listenThroughControls(*window, QString::number(port));
         Netcat nc;
-        if (!nc.start(port))
-            QSKIP("OpenBSD netcat (nc) is not installed");
+        QVERIFY2(nc.start(port), NetcatDidNotStart);
         // 8 MB with no line break, then one more line.
         QByteArray line;
         line.reserve(8 * 1024 * 1024);

@@ -3,12 +3,13 @@ with a real notification daemon (dunst) on its session bus, and on one
 without any.
 """
 
-import json
 import os
 import re
 import signal
 import subprocess
 import threading
+
+from gi.repository import Gio
 
 from chatwindow import CHAT_TAB
 from e2ecase import DesktopTestCase
@@ -63,10 +64,21 @@ class Dunst:
         return int(self.ctl("count", "displayed"))
 
     def history(self):
-        """The notifications that were shown and have closed, newest first."""
-        data = json.loads(self.ctl("history"))["data"]
-        entries = data[0] if data else []
-        return [{key: value["data"] for key, value in entry.items()} for entry in entries]
+        """The notifications that were shown and have closed, newest first.
+
+        Asked of dunst over D-Bus here: `dunstctl history` needs systemd's
+        busctl, which a machine without systemd lacks.
+        """
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.desktop.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        try:
+            (entries,) = bus.call_sync(SERVICE, "/org/freedesktop/Notifications", "org.dunstproject.cmd0",
+                                       "NotificationListHistory", None, None, Gio.DBusCallFlags.NONE, 60000,
+                                       None).unpack()
+        finally:
+            bus.close_sync()
+        return entries
 
     def ours(self):
         return [entry for entry in self.history() if entry["appname"] == APP_NAME]

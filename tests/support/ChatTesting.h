@@ -34,6 +34,10 @@ inline QString connectedWith(const QString &address, quint16 port)
 }
 } // namespace Status
 
+// Why a test fails when OpenBSD netcat, the peer of many, does not start.
+inline constexpr char NetcatDidNotStart[] =
+    "OpenBSD netcat (nc) did not start: make deps installs it (Debian package netcat-openbsd)";
+
 // A TCP port on which nothing listens right now.
 quint16 freeTcpPort();
 
