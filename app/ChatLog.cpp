@@ -67,7 +67,6 @@ ChatLog::~ChatLog() = default;
 
 void ChatLog::appendText(const QString &text)
 {
-    const bool accessible = QAccessible::isActive();
     const qint64 firstLine = m_store.firstLineNumber();
     const qint64 lastLine = firstLine + m_store.lineCount() - 1;
     const qint64 oldEnd = m_store.shownEnd();
@@ -77,7 +76,7 @@ void ChatLog::appendText(const QString &text)
         m_changedLine = firstLine;
     QString dropped;
     if (!text.isEmpty()) {
-        m_store.append(text, accessible ? &dropped : nullptr);
+        m_store.append(text, QAccessible::isActive() ? &dropped : nullptr);
         // The line that was last may have grown; lines before it never change.
         m_layouts.remove(lastLine);
         if (m_changedLine < 0)
@@ -86,9 +85,7 @@ void ChatLog::appendText(const QString &text)
         if (m_store.firstLineNumber() != firstLine)
             forgetLayoutsBefore(m_store.firstLineNumber());
     }
-    const qint64 base = m_store.shownBase();
     m_topLine = std::max(m_topLine, m_store.firstLineNumber());
-    m_caret = m_anchor = m_store.shownEnd();
     m_wantedX = -1;
     m_following = true;
     // Scroll bar and view come to the end at once if the user had moved
@@ -99,34 +96,58 @@ void ChatLog::appendText(const QString &text)
         m_settingScrollBar = false;
     }
     scheduleFrame();
-
-    const qint64 from = std::max(oldEnd, base);
-    const bool told = isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown));
-    // What this append shows, made once for all who are told of it.
-    const QString shown = m_store.shownEnd() > from && (told || accessible)
-                              ? m_store.shownText(from, m_store.shownEnd())
-                              : QString();
-    if (told && !shown.isEmpty())
-        emit textShown(shown);
-    if (accessible) {
-        if (!dropped.isEmpty()) {
-            QAccessibleTextRemoveEvent removed(this, 0, dropped);
-            QAccessible::updateAccessibility(&removed);
-        }
-        if (!shown.isEmpty()) {
-            QAccessibleTextInsertEvent inserted(this, int(from - base), shown);
-            QAccessible::updateAccessibility(&inserted);
-        }
-        notifyCaret();
-    }
+    tellAppended(oldEnd, dropped);
 }
 
-int ChatLog::shownLength() const { return int(m_store.shownEnd() - m_store.shownBase()); }
+void ChatLog::tellAppended(qint64 oldEnd, const QString &dropped)
+{
+    const qint64 base = m_store.shownBase();
+    const qint64 end = m_store.shownEnd();
+    // The new text that stays: all after the old end, or all that is kept
+    // when the caps took every line shown before and some of the new ones.
+    const qint64 from = std::max(oldEnd, base);
+    const bool accessible = QAccessible::isActive();
+    const bool told = isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown));
+    // Made once for all who are told of it.
+    const QString added = end > from && (accessible || told) ? m_store.shownText(from, end) : QString();
+    const bool hadSelection = hasSelection();
+
+    // Screen readers are told step by step, and each step finds the text as
+    // it stands after it. First the oldest lines go; a caret or selection
+    // in them comes to the start of what stays.
+    m_readersEnd = from;
+    m_caret = std::clamp(m_caret, base, from);
+    m_anchor = std::clamp(m_anchor, base, from);
+    if (accessible && !dropped.isEmpty()) {
+        QAccessibleTextRemoveEvent removed(this, 0, dropped);
+        removed.setCursorPosition(caretPosition());
+        QAccessible::updateAccessibility(&removed);
+    }
+    // Then the new text comes at the end, and the caret goes after it.
+    m_readersEnd = end;
+    m_caret = m_anchor = end;
+    if (accessible && !added.isEmpty()) {
+        QAccessibleTextInsertEvent inserted(this, int(from - base), added);
+        QAccessible::updateAccessibility(&inserted);
+    }
+    if (hadSelection)
+        notifySelection();
+    notifyCaret();
+
+    // Of lines that the caps took before they were ever shown, only their
+    // last line end is told: the line that was open before them has ended.
+    if (told && from > oldEnd)
+        emit textShown(u'\n' + added);
+    else if (told && !added.isEmpty())
+        emit textShown(added);
+}
+
+int ChatLog::shownLength() const { return int(m_readersEnd - m_store.shownBase()); }
 
 QString ChatLog::shownText(int from, int to) const
 {
     const qint64 base = m_store.shownBase();
-    return m_store.shownText(base + from, base + to);
+    return m_store.shownText(base + from, std::min(base + to, m_readersEnd));
 }
 
 int ChatLog::caretPosition() const { return int(m_caret - m_store.shownBase()); }

@@ -86,7 +86,9 @@ public:
 
 signals:
     // After each append: the appended text as the log shows it, with "\n"
-    // at each line end and at each cut of a long line.
+    // at each line end and at each cut of a long line. Of lines that the
+    // caps dropped before they were ever shown, only the last line end is
+    // in it.
     void textShown(const QString &shown);
 
 protected:
@@ -131,10 +133,17 @@ private:
     qint64 caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const;
     qint64 verticalMove(qint64 from, int rows) const;
     qint64 rowEdge(qint64 from, bool end) const;
+    // The one place that tells what an append changed: screen readers, in
+    // the order it happened, and textShown.
+    void tellAppended(qint64 oldEnd, const QString &dropped);
     void notifyCaret() const;
     void notifySelection() const;
 
     LogStore m_store;
+    // Where the shown text ends for screen readers: short of the store's end
+    // only while an append is told, so that what they are told at each step
+    // is what they then read.
+    qint64 m_readersEnd = 0;
     // Laid-out lines in view, by line number; mutable: laying out is a cache.
     mutable QHash<qint64, std::shared_ptr<QTextLayout>> m_layouts;
     mutable qreal m_layoutWidth = -1;

@@ -98,7 +98,7 @@ void ChatLogAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type, 
     finder.setPosition(inLine);
     const int to = int(finder.toNextBoundary());
     *start = lineStart + std::max(0, from);
-    *end = lineStart + (to < 0 ? int(line.size()) : to);
+    *end = std::min(length, lineStart + (to < 0 ? int(line.size()) : to));
 }
 
 QRect ChatLogAccessible::characterRect(int offset) const

@@ -3,10 +3,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+// The platform's own switch for accessibility events: without a screen
+// reader on the bus nothing turns them on, and the log sends none.
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +24,160 @@
 
 using namespace ChatTesting;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QAccessibleTextInterface *textInterface(ChatLog &log)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&log);
+    return face ? face->textInterface() : nullptr;
+}
+
+// A screen reader's copy of the log's text and caret, kept from the
+// accessibility events alone, as a reader on the bus keeps it, and held
+// after each event against what the log's accessible interface gives.
+// Accessibility is on while it lives, turned on as a screen reader turns it on.
+class ReaderCopy
+{
+public:
+    explicit ReaderCopy(ChatLog &log)
+        : m_log(log)
+        , m_platform(QGuiApplicationPrivate::platformIntegration()->accessibility())
+    {
+        m_wasActive = m_platform->isActive();
+        m_platform->setActive(true);
+        QAccessibleTextInterface *face = textInterface(log);
+        m_text = face->text(0, face->characterCount());
+        m_caret = face->cursorPosition();
+        s_copy = this;
+        m_previous = QAccessible::installUpdateHandler(&ReaderCopy::handle);
+    }
+
+    ~ReaderCopy()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        s_copy = nullptr;
+        m_platform->setActive(m_wasActive);
+    }
+
+    // How the copy first parted from the log, or empty while it never did.
+    const QString &fault() const { return m_fault; }
+    // The selection the reader was last told of; start and end alike for none.
+    std::pair<int, int> selection() const { return m_selection; }
+
+private:
+    static void handle(QAccessibleEvent *event)
+    {
+        if (s_copy && event->object() == &s_copy->m_log)
+            s_copy->take(event);
+    }
+
+    void take(QAccessibleEvent *event)
+    {
+        ++m_events;
+        switch (event->type()) {
+        case QAccessible::TextInserted: {
+            const auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+            insert(inserted->changePosition(), inserted->textInserted());
+            m_caret = inserted->cursorPosition();
+            break;
+        }
+        case QAccessible::TextRemoved: {
+            const auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+            remove(removed->changePosition(), removed->textRemoved());
+            m_caret = removed->cursorPosition();
+            break;
+        }
+        case QAccessible::TextUpdated: {
+            const auto *updated = static_cast<QAccessibleTextUpdateEvent *>(event);
+            remove(updated->changePosition(), updated->textRemoved());
+            insert(updated->changePosition(), updated->textInserted());
+            m_caret = updated->cursorPosition();
+            break;
+        }
+        case QAccessible::TextCaretMoved:
+            m_caret = static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
+            break;
+        case QAccessible::TextSelectionChanged: {
+            const auto *selected = static_cast<QAccessibleTextSelectionEvent *>(event);
+            m_selection = {selected->selectionStart(), selected->selectionEnd()};
+            m_caret = selected->cursorPosition();
+            checkSelection();
+            break;
+        }
+        default:
+            return;
+        }
+        check();
+    }
+
+    void insert(int position, const QString &inserted)
+    {
+        if (position < 0 || position > m_text.size())
+            fail(u"an insert at %1 into a text of %2"_s.arg(position).arg(m_text.size()));
+        else
+            m_text.insert(position, inserted);
+    }
+
+    void remove(int position, const QString &removed)
+    {
+        if (position < 0 || QStringView(m_text).mid(position, removed.size()) != removed)
+            fail(u"a removal of %1 characters at %2 from a text of %3, not what it held there"_s.arg(removed.size())
+                     .arg(position)
+                     .arg(m_text.size()));
+        else
+            m_text.remove(position, removed.size());
+    }
+
+    void check()
+    {
+        QAccessibleTextInterface *face = textInterface(m_log);
+        const QString shown = face->text(0, face->characterCount());
+        if (shown != m_text) {
+            qsizetype same = 0;
+            while (same < std::min(shown.size(), m_text.size()) && shown[same] == m_text[same])
+                ++same;
+            fail(u"the copy has %1 characters, the log %2; they part at %3"_s.arg(m_text.size())
+                     .arg(shown.size())
+                     .arg(same));
+        }
+        if (m_caret != face->cursorPosition())
+            fail(u"the caret told is at %1, the log's at %2"_s.arg(m_caret).arg(face->cursorPosition()));
+    }
+
+    void checkSelection()
+    {
+        QAccessibleTextInterface *face = textInterface(m_log);
+        std::pair<int, int> selection{face->cursorPosition(), face->cursorPosition()};
+        if (face->selectionCount() > 0)
+            face->selection(0, &selection.first, &selection.second);
+        const bool none = m_selection.first == m_selection.second;
+        if (none ? face->selectionCount() != 0 : selection != m_selection)
+            fail(u"the selection told is %1 to %2, the log's %3 to %4"_s.arg(m_selection.first)
+                     .arg(m_selection.second)
+                     .arg(selection.first)
+                     .arg(selection.second));
+    }
+
+    void fail(const QString &what)
+    {
+        if (m_fault.isEmpty())
+            m_fault = u"after event %1: "_s.arg(m_events) + what;
+    }
+
+    static inline ReaderCopy *s_copy = nullptr;
+    ChatLog &m_log;
+    QPlatformAccessibility *m_platform;
+    bool m_wasActive = false;
+    QAccessible::UpdateHandler m_previous = nullptr;
+    QString m_text;
+    int m_caret = 0;
+    std::pair<int, int> m_selection{0, 0};
+    int m_events = 0;
+    QString m_fault;
+};
+
+} // namespace
 
 // The chat log as a box on screen: it shows what its store keeps, follows
 // the newest line, scrolls, selects and copies, ignores typing, wraps at its
@@ -53,12 +214,6 @@ private:
         return true;
     }
 
-    static QAccessibleTextInterface *textInterface(ChatLog &log)
-    {
-        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&log);
-        return face ? face->textInterface() : nullptr;
-    }
-
     // How many pixels of a column band of the viewport (from fromX to toX,
     // in its own coordinates) differ from the background.
     static int inkIn(ChatLog &log, int fromX, int toX)
@@ -91,6 +246,39 @@ private:
         for (int i = 0; at >= 0 && i < text.size(); ++i)
             edges << shown->characterRect(at + i).left();
         return edges;
+    }
+
+    // Whether the text that textShown told, all of it in turn, ends in what
+    // the log shows, as whole lines: every line on screen was told whole.
+    static bool endsInWholeLines(const QString &told, const QString &shown)
+    {
+        if (!told.endsWith(shown))
+            return false;
+        return told.size() == shown.size() || told.at(told.size() - shown.size() - 1) == u'\n';
+    }
+
+    // An arrival of a random size, from a character to past the caps: text
+    // with every kind of line end, control characters, direction marks and
+    // right-to-left letters, pairs and lone halves of pairs, long runs
+    // without a break; or line ends alone, past the line cap.
+    static QString randomArrival(QRandomGenerator &random)
+    {
+        static const QStringList pieces{
+            u"<Peer>"_s, u"a line"_s, u" "_s, u"\r\n"_s, u"\n"_s, u"\r"_s, u"\t"_s, QString(QChar(0)), u"\x01\x7f"_s,
+            u"\u05e9\u05dc"_s, u"\u202e"_s, u"\u202c"_s, u"\u2067"_s, u"\u2069"_s, u"\u2028"_s, u"\u2029"_s,
+            u"\U0001F600"_s, QString(QChar(0xD83D)), QString(QChar(0xDE00)), u"\ufffc"_s, QString(3000, u'w')};
+        const int kind = int(random.bounded(100));
+        if (kind == 99)
+            return QString(random.bounded(70000, 140000), u'\n');
+        const int size = kind < 60   ? random.bounded(1, 80)
+                         : kind < 90 ? random.bounded(80, 20000)
+                         : kind < 98 ? random.bounded(20000, 600000)
+                                     : int(ChatLog::MaxLength) + random.bounded(0, 1000);
+        QString arrival;
+        arrival.reserve(size + 3000);
+        while (arrival.size() < size)
+            arrival += pieces.at(random.bounded(int(pieces.size())));
+        return arrival;
     }
 
     static bool increases(const QList<int> &values)
@@ -593,6 +781,97 @@ private slots:
         QCOMPARE(start, 0);
         QCOMPARE(text->textAfterOffset(0, QAccessible::LineBoundary, &start, &end), QStringLiteral("next"));
         QCOMPARE(start, next);
+    }
+
+    void shouldTellScreenReadersExactlyWhatTheyHadAndHave_data()
+    {
+        QTest::addColumn<QStringList>("arrivals");
+        // Before the last arrival the reader selects a few characters of the
+        // oldest line.
+        QTest::addColumn<bool>("selectFirst");
+
+        const QString upToTheLineCap = u"<Ann>a line\r\n"_s.repeated(ChatLog::MaxLines - 1);
+        const int cut = ChatLog::MaxShownLineLength;
+        QTest::newRow("small appends")
+            << QStringList{u"USER"_s, u"<Ann>one\r\n"_s, u"<Bob>two"_s, u" and more\r\n"_s, QString()} << false;
+        QTest::newRow("an append that drops lines")
+            << QStringList{upToTheLineCap, u"<Bob>past the cap\r\n"_s, u"<Bob>more"_s} << false;
+        QTest::newRow("an append that drops the selected lines")
+            << QStringList{upToTheLineCap, u"<Bob>past the cap\r\n"_s} << true;
+        QTest::newRow("line ends past the cap in one arrival, after an open line")
+            << QStringList{u"<Ann>hi th"_s, QString(100000, u'\n')} << false;
+        QTest::newRow("lines past the cap in one arrival, after an ended line")
+            << QStringList{u"<Ann>hello\r\n"_s, u"x\n"_s.repeated(100000), u"<Bob>after"_s} << true;
+        QTest::newRow("characters past the cap in one arrival")
+            << QStringList{u"<Ann>hello"_s, QString(ChatLog::MaxLength + 1000, u'x')} << true;
+        QTest::newRow("CR and LF split across arrivals")
+            << QStringList{u"one\r"_s, u"\ntwo\r"_s, u"\n"_s, u"\r"_s, u"\n\n"_s, u"\r"_s} << false;
+        QTest::newRow("closing marks and isolates")
+            << QStringList{u"<Peer>\u202eabc"_s, u"<Guest>hi there\r\n"_s, u"\u05e9\u05dc\u05d5\u05dd"_s,
+                           u" ok\u2067\u202b"_s, u"\r\n"_s}
+            << false;
+        QTest::newRow("long lines cut on screen")
+            << QStringList{QString(cut - 1, u'a'), u"bc"_s, QString(2 * cut + 5, u'd') + u"\u202b\u202b"_s,
+                           u"\r\nnext"_s}
+            << false;
+        QTest::newRow("a pair split across arrivals and at the cut")
+            << QStringList{u"a"_s + QChar(0xD83D), QChar(0xDE00) + u"b"_s, QString(cut - 3, u'c'),
+                           u"\U0001F600\U0001F600"_s}
+            << false;
+        QTest::newRow("control characters shown as pictures")
+            << QStringList{u"\x01\x02"_s, QStringView(u"\0\x7f\t", 3).toString(), u"\u2028x\u2029y"_s,
+                           u"\ufdd0\ufffc"_s}
+            << false;
+    }
+
+    void shouldTellScreenReadersExactlyWhatTheyHadAndHave()
+    {
+        QFETCH(QStringList, arrivals);
+        QFETCH(bool, selectFirst);
+        ChatLog log;
+        ReaderCopy reader(log);
+        QString told;
+        connect(&log, &ChatLog::textShown, &log, [&told](const QString &shown) { told += shown; });
+        for (qsizetype i = 0; i < arrivals.size(); ++i) {
+            if (selectFirst && i + 1 == arrivals.size())
+                textInterface(log)->setSelection(0, 1, 4);
+            log.appendText(arrivals.at(i));
+            QVERIFY2(reader.fault().isEmpty(), qPrintable(u"arrival %1, "_s.arg(i) + reader.fault()));
+            QVERIFY2(endsInWholeLines(told, allShown(log)), qPrintable(u"arrival %1"_s.arg(i)));
+        }
+        // An arrival ends the selection, and the reader is told.
+        QCOMPARE(reader.selection().first, reader.selection().second);
+    }
+
+    void shouldTellScreenReadersExactlyWhateverArrives_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (const quint32 seed : {20250611u, 7u, 424242u})
+            QTest::addRow("seed %u", seed) << seed;
+    }
+
+    void shouldTellScreenReadersExactlyWhateverArrives()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        ChatLog log;
+        ReaderCopy reader(log);
+        QString told;
+        connect(&log, &ChatLog::textShown, &log, [&told](const QString &shown) { told += shown; });
+        for (int i = 0; i < 200; ++i) {
+            const int step = int(random.bounded(100));
+            if (step < 5) {
+                log.startStream();
+            } else if (step < 15) {
+                // The reader moves the caret or selects.
+                QAccessibleTextInterface *text = textInterface(log);
+                const int length = text->characterCount();
+                text->setSelection(0, int(random.bounded(length + 1)), int(random.bounded(length + 1)));
+            }
+            log.appendText(randomArrival(random));
+            QVERIFY2(reader.fault().isEmpty(), qPrintable(u"arrival %1, "_s.arg(i) + reader.fault()));
+            QVERIFY2(endsInWholeLines(told, allShown(log)), qPrintable(u"arrival %1"_s.arg(i)));
+        }
     }
 
     void shouldKeepCountingPlacesAfterOldLinesGo()

@@ -318,6 +318,31 @@ private slots:
         QVERIFY(store.shownBase() > base);
     }
 
+    void shouldReportOnlyTheDroppedTextThatWasShownBefore_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("arrival");
+        QTest::addColumn<QString>("dropped");
+        QTest::newRow("line ends past the cap after an open line")
+            << u"<Ann>hi"_s << QString(100000, u'\n') << u"<Ann>hi"_s;
+        QTest::newRow("lines past the cap after an ended line")
+            << u"<Ann>hi\r\n"_s << u"x\n"_s.repeated(100000) << u"<Ann>hi\n"_s;
+        QTest::newRow("characters past the cap after an open line")
+            << u"<Ann>hi"_s << QString(LogStore::MaxLength + 1000, u'x') << u"<Ann>hi"_s;
+    }
+
+    void shouldReportOnlyTheDroppedTextThatWasShownBefore()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, arrival);
+        QFETCH(QString, dropped);
+        LogStore store;
+        store.append(before);
+        QString reported;
+        store.append(arrival, &reported);
+        QCOMPARE(reported, dropped);
+    }
+
     void shouldKeepItsBufferNearTheCap()
     {
         LogStore store;

@@ -159,11 +159,12 @@ void LogStore::append(QStringView text, QString *droppedShown)
 {
     m_openMarks.clear();
     m_ignoredOpeners = 0;
+    const qint64 shownBefore = shownEnd();
     isolateIfSharingALine(text);
     for (qsizetype at = 0; at < text.size(); at += kPieceLength) {
         appendPiece(text.mid(at, std::min(kPieceLength, text.size() - at)));
         if (m_text.size() > MaxLength || lineCount() > MaxLines)
-            dropOldest(droppedShown);
+            dropOldest(droppedShown, shownBefore);
     }
     closeOpenMarks();
 }
@@ -305,7 +306,7 @@ void LogStore::appendPiece(QStringView piece)
     }
 }
 
-void LogStore::dropOldest(QString *droppedShown)
+void LogStore::dropOldest(QString *droppedShown, qint64 shownBefore)
 {
     // The first line kept is the newest one that still leaves about half of
     // each cap: a line that starts at or before the text's end less
@@ -320,7 +321,7 @@ void LogStore::dropOldest(QString *droppedShown)
         return;
 
     if (droppedShown)
-        *droppedShown += shownText(shownBase(), m_lines[size_t(first)].shownStart);
+        *droppedShown += shownText(shownBase(), std::min(m_lines[size_t(first)].shownStart, shownBefore));
     const qsizetype cut = qsizetype(m_lines[size_t(first)].textStart - m_textBase);
     // Moved by hand rather than removed: the buffer keeps its size, so the
     // next appends need no new one.

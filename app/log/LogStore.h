@@ -40,8 +40,10 @@ public:
 
     LogStore();
 
-    // Appends text; when droppedShown is given, the shown text of the lines
-    // that the caps drop is added to it (each line followed by "\n").
+    // Appends text. When droppedShown is given, what the caps drop of the
+    // text shown before this append is added to it (each line followed by
+    // its "\n"): what one who read the shown text had and loses. Lines that
+    // come and go within the one append were never shown, and are not in it.
     void append(QStringView text, QString *droppedShown = nullptr);
     // What is appended next begins a new stream (a new connection): a CR at
     // the end of the old one is no pair for an LF at the start of the new.
@@ -96,7 +98,7 @@ private:
     // A line's text with the closing marks shown on it, in their places.
     QString lineWithMarks(qsizetype index) const;
     void startLine(qint64 textStart);
-    void dropOldest(QString *droppedShown);
+    void dropOldest(QString *droppedShown, qint64 shownBefore);
     void reserveFor(qsizetype more);
 
     QString m_text;
