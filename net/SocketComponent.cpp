@@ -143,6 +143,13 @@ qint64 SocketComponent::finishDeliveries(int limitMs)
     return undelivered;
 }
 
+void SocketComponent::cutDeliveries()
+{
+    for (StreamConnection *connection : closingConnections())
+        if (connection->isDelivering())
+            connection->giveUp();
+}
+
 void SocketComponent::Close()
 {
     m_server->close();

@@ -70,6 +70,9 @@ public:
     void close();
     // A close from this side that has not delivered everything yet.
     bool isDelivering() const { return m_state == State::Closing && !m_closeReported; }
+    // Gives up a close from this side at once: resets the connection, tells
+    // closeFinished what did not get through, and deletes itself afterwards.
+    void giveUp();
 
 signals:
     void readyRead();
@@ -89,7 +92,6 @@ private:
     void scheduleUpdate();
     bool peerIsGone() const;
     qint64 unacknowledgedBySystem() const;
-    void giveUp();
     void release(bool abortive);
 
     int m_fd;

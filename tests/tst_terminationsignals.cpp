@@ -70,6 +70,49 @@ private slots:
         // The signals still reach the event loop.
         QVERIFY(received.wait(kWait));
     }
+
+    void shouldCutTheDeliveryAtTheProgramsEndWhenASignalComes_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void shouldCutTheDeliveryAtTheProgramsEndWhenASignalComes()
+    {
+        QFETCH(int, signal);
+        TerminationSignals termination;
+        auto window = openWindow();
+        StalledPeer peer;
+        QVERIFY(linkWithStalledPeer(*window, peer));
+        const QString text(8 * 1024 * 1024, u'x');
+        QVERIFY(window->Winsock1->SendData(text));
+
+        // The peer reads all the while, so the delivery would end normally;
+        // the signal comes when part of the text has got there.
+        bool raised = false;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, &reader, [&] {
+            peer.read(64 * 1024);
+            if (!raised && peer.received.size() >= 256 * 1024) {
+                raised = true;
+                std::raise(signal);
+            }
+        });
+        reader.start(1);
+        {
+            DeliveryOnQuit deliveries(termination);
+            window.reset(); // the window goes while its text is on its way
+        }
+        reader.stop();
+
+        QVERIFY(raised);
+        // The peer sees the cut, not a normal end of a stream that was cut.
+        QVERIFY(peer.readToTheEnd(kWait));
+        QCOMPARE(peer.error, ECONNRESET);
+        QVERIFY(peer.received.size() < text.size());
+    }
 };
 
 QTEST_MAIN(TerminationSignalsTest)
