@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,8 +16,12 @@ int signalSocket[2] = { -1, -1 };
 
 void onSignal(int)
 {
+    // The code it interrupts may be about to read errno, as a failed send
+    // is; the write here fails too once a burst has filled the socket.
+    const int interruptedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalSocket[0], &byte, 1);
+    errno = interruptedErrno;
 }
 
 } // namespace

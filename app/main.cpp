@@ -50,12 +50,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(Form1::Title);
     QApplication::setDesktopFileName(QStringLiteral("kelvanto-chat"));
 
-    DeliveryOnQuit deliveries; // outlives the window: what it sent still goes out
+    // Asked to end by the session or the terminal: close the window, as its
+    // user would, and end through the event loop. Made first and so gone
+    // last: asked again while its text still goes out, the program cuts it
+    // instead of dying where it stands.
+    TerminationSignals termination;
+    DeliveryOnQuit deliveries(termination); // outlives the window: what it sent still goes out
     Form1 window;
     window.Winsock1->setListenAddresses(listenAddresses);
-    // Asked to end by the session or the terminal: close the window, as its
-    // user would, and end through the event loop.
-    TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, &QApplication::closeAllWindows);
     window.show();
     return app.exec();

@@ -138,6 +138,13 @@ qint64 SocketComponent::finishDeliveries(int limitMs)
     return undelivered;
 }
 
+void SocketComponent::cutDeliveries()
+{
+    for (StreamConnection *connection : closingConnections())
+        if (connection->isDelivering())
+            connection->giveUp();
+}
+
 void SocketComponent::Close()
 {
     stopListening();

@@ -110,6 +110,9 @@ public:
     // until every connection closed on this side has delivered or given up,
     // at most limitMs; then resets what is left. Returns the bytes not delivered.
     static qint64 finishDeliveries(int limitMs);
+    // Resets at once every connection closed on this side that is still
+    // delivering; each tells its closeFinished, which ends finishDeliveries.
+    static void cutDeliveries();
 
 signals:
     void dataArrival(qint64 bytesTotal);

@@ -15,7 +15,7 @@
 
 namespace {
 
-// How often outstanding data is looked at: acknowledgements, a gone host.
+// How often outstanding data is looked at: acknowledgements, a reset, a gone host.
 constexpr int kWatchMs = 100;
 // Bytes read at most per wake-up while a closing connection drops what the
 // peer still sends, so that a peer that floods cannot hold the loop.
@@ -218,12 +218,16 @@ void StreamConnection::flush()
     m_writeNotifier->setEnabled(!m_queue.empty() && !m_failed);
 }
 
-bool StreamConnection::hostIsGone() const
+bool StreamConnection::peerIsGone() const
 {
     tcp_info info{};
     socklen_t size = sizeof info;
     if (::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
         return false;
+    // With data outstanding, only a reset closes the connection: after the
+    // peer's half close nothing reads or sends that would report it.
+    if (info.tcpi_state == TCP_CLOSE)
+        return true;
     // A host that answers acknowledges each retransmission and each window
     // probe, however long its program does not read; so two of them in a
     // row unanswered, and nothing heard for the dead-host time, mean it is gone.
@@ -242,7 +246,7 @@ void StreamConnection::update()
         m_finSent = true;
     }
     const qint64 left = outstanding();
-    const bool gone = left > 0 && hostIsGone();
+    const bool gone = left > 0 && peerIsGone();
     if (left == 0 && !(m_state == State::Closing && !m_peerFinished))
         m_watch.stop();
     else if (!m_watch.isActive())

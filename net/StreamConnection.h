@@ -25,6 +25,10 @@ class QSocketNotifier;
 //   is gone is found by keep-alive when the line is quiet, and here when data
 //   is outstanding: retransmissions or window probes that go unanswered for
 //   the dead-host time.
+// - A reset ends the connection as soon as it comes, closed here or not: a
+//   read or a send reports it, and while data is outstanding the watch reads
+//   it from the socket's state, also after the peer's half close, when
+//   nothing reads any more.
 class StreamConnection : public QObject
 {
     Q_OBJECT
@@ -66,6 +70,9 @@ public:
     void close();
     // A close from this side that has not delivered everything yet.
     bool isDelivering() const { return m_state == State::Closing && !m_closeReported; }
+    // Gives up a close from this side at once: resets the connection, tells
+    // closeFinished what did not get through, and deletes itself afterwards.
+    void giveUp();
 
 signals:
     void readyRead();
@@ -83,9 +90,8 @@ private:
     void flush();
     void update();
     void scheduleUpdate();
-    bool hostIsGone() const;
+    bool peerIsGone() const;
     qint64 unacknowledgedBySystem() const;
-    void giveUp();
     void release(bool abortive);
 
     int m_fd;

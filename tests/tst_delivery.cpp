@@ -174,6 +174,51 @@ private slots:
         QCOMPARE(link.component->undeliveredBytes(), 0);
     }
 
+    void shouldSeeAResetThatFollowsThePeersHalfClose_data()
+    {
+        QTest::addColumn<bool>("closedHere");
+        QTest::newRow("connection open") << false;
+        QTest::newRow("connection closed here") << true;
+    }
+
+    void shouldSeeAResetThatFollowsThePeersHalfClose()
+    {
+        QFETCH(bool, closedHere);
+        // A close that would go on far longer than this test waits: only the
+        // reset itself can end it in time.
+        SocketComponent::setCloseStallMs(10 * kWait);
+        Link link;
+        QVERIFY(link.open());
+        const QByteArray sent = link.sendBytes(100000);
+        QVERIFY(!sent.isEmpty());
+
+        // The peer's last line and its half close come together: once the
+        // line is given, the next round of the event loop reads the close.
+        link.peer.send("<Peer>bye\r\n");
+        link.peer.halfClose();
+        QTRY_COMPARE_WITH_TIMEOUT(link.text, u"<Peer>bye\r\n"_s, kWait);
+        QCoreApplication::processEvents();
+        QVERIFY(link.component->isConnected());
+        if (closedHere)
+            link.component->Close();
+
+        const qint64 takenByPeersSystem = link.peer.waiting();
+        link.peer.reset();
+        qint64 undelivered = -1;
+        if (closedHere) {
+            QTRY_COMPARE_WITH_TIMEOUT(link.closeResults.size(), 1, kWait);
+            undelivered = link.closeResults.first();
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(link.closes, 1, kWait);
+            QVERIFY(!link.component->isConnected());
+            undelivered = link.component->undeliveredBytes();
+        }
+        QVERIFY2(undelivered >= sent.size() - takenByPeersSystem && undelivered <= sent.size(),
+                 qPrintable(u"%1 of %2 told as not delivered, %3 taken"_s.arg(undelivered).arg(sent.size())
+                                .arg(takenByPeersSystem)));
+        QCOMPARE(link.component->bytesStillGoingOut(), 0);
+    }
+
     void shouldGoOnClosingWhileThePeerAcknowledges()
     {
         Link link;

@@ -120,6 +120,24 @@ class Netcat:
         """Waits until the other side has closed the connection."""
         wait_until(self._peer_closed, "nc to see the connection closed", timeout=timeout)
 
+    def stream_end(self, timeout=30):
+        """Waits until the other side has ended the connection; gives "reset" or "close".
+
+        Its input still open, nc lives on after the other side's close: it
+        can still send, its socket waits in CLOSE_WAIT. A reset, after which
+        it can neither receive nor send, ends it once it has read what came.
+        """
+        assert not self.input_closed(), "with its input closed, nc would end at a close as well"
+
+        def ended():
+            if self.process.poll() is not None:
+                with self._lock:
+                    return "reset" if self._ended else None
+            sockets = _socket_inodes(self.process.pid)
+            states = [state for inode, state in _tcp_states().items() if inode in sockets]
+            return "close" if states and all(state == CLOSE_WAIT for state in states) else None
+        return wait_until(ended, "the other side to end nc's connection", timeout=timeout)
+
     def _peer_closed(self):
         # nc ends its output at the peer's close only once its own input has
         # ended too; the socket tells it at once: the peer's FIN has come.

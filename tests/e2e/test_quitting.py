@@ -1,5 +1,7 @@
 """Ending the program while its text is still on its way: the window goes at
-once, the text still arrives whole, and then the connection ends normally."""
+once, the text still arrives whole, and then the connection ends normally.
+Asked once more to end while it delivers, it ends at once and resets the
+connection, so that the peer sees the cut instead of a normal end."""
 
 import os
 import signal
@@ -17,6 +19,8 @@ LINE_CHARACTERS = 1000000
 
 class QuittingTest(DesktopTestCase):
     def quit_during_a_large_send(self, quit):
+        """The window is told to quit while netcat does not read; gives the
+        window, netcat and what was sent, with the program still delivering."""
         w = self.open_window()
         port = free_tcp_port()
         self.listen(w, port)
@@ -44,18 +48,41 @@ class QuittingTest(DesktopTestCase):
         # The window is gone at once, while the program lives on to deliver.
         wait_until(lambda: w.process.poll() is not None or w._find_window() is None, "the window to go")
         self.assertIsNone(w.process.poll(), "the program ended before its text was delivered")
+        return w, peer, expected
 
+    def deliver_whole(self, quit):
+        w, peer, expected = self.quit_during_a_large_send(quit)
         os.kill(peer.process.pid, signal.SIGCONT)
         peer.wait_for(expected, timeout=120)
         peer.wait_for_peer_close(timeout=60)
         w.process.wait(60)
         self.assertEqual(w.process.returncode, 0)
 
+    def cut_by_a_signal_while_delivering(self, quit, signal_number):
+        w, peer, expected = self.quit_during_a_large_send(quit)
+        w.process.send_signal(signal_number)
+        # The program takes the signal (it does not die of it) and ends.
+        w.process.wait(60)
+        self.assertGreaterEqual(w.process.returncode, 0, "the program died of the signal")
+
+        # netcat reads what reached it, then the reset ends its connection.
+        os.kill(peer.process.pid, signal.SIGCONT)
+        self.assertEqual(peer.stream_end(timeout=120), "reset", "the peer saw a normal end of a cut stream")
+        received = peer.received()
+        self.assertLess(len(received), len(expected))
+        self.assertTrue(expected.startswith(received), "the peer received other bytes than were sent")
+
     def test_closing_the_window_delivers_what_was_sent(self):
-        self.quit_during_a_large_send(lambda w: w.press("alt+F4"))
+        self.deliver_whole(lambda w: w.press("alt+F4"))
 
     def test_sigterm_delivers_what_was_sent(self):
-        self.quit_during_a_large_send(lambda w: w.process.send_signal(signal.SIGTERM))
+        self.deliver_whole(lambda w: w.process.send_signal(signal.SIGTERM))
 
     def test_sigint_delivers_what_was_sent(self):
-        self.quit_during_a_large_send(lambda w: w.process.send_signal(signal.SIGINT))
+        self.deliver_whole(lambda w: w.process.send_signal(signal.SIGINT))
+
+    def test_sigterm_while_delivering_after_the_window_closed_cuts_the_rest(self):
+        self.cut_by_a_signal_while_delivering(lambda w: w.press("alt+F4"), signal.SIGTERM)
+
+    def test_second_sigint_while_delivering_cuts_the_rest(self):
+        self.cut_by_a_signal_while_delivering(lambda w: w.process.send_signal(signal.SIGINT), signal.SIGINT)
