@@ -14,31 +14,20 @@ const char *const QtOptionsWithValue[] = {
 };
 const char *const QtSwitches[] = { "reverse", "widgetcount" };
 
-const QString QtOptionsHelp = QStringLiteral(
-    "\nQt's own options are taken as well, among them:\n"
-    "  -platform <name>       The window system to use: xcb (X11), wayland,\n"
-    "                         or offscreen. Overrides QT_QPA_PLATFORM.\n"
-    "  -display <display>     The X display to open the window on. Overrides\n"
-    "                         DISPLAY.\n");
-
 } // namespace
 
 CommandLine::CommandLine(const QStringList &arguments)
-    : m_help(QStringList{ QStringLiteral("h"), QStringLiteral("help") },
-             QStringLiteral("Shows this help and exits."))
-    , m_version(QStringList{ QStringLiteral("v"), QStringLiteral("version") },
-                QStringLiteral("Shows the version and exits."))
+    : m_help(QStringList{ QStringLiteral("h"), QStringLiteral("help") }, tr("Shows this help and exits."))
+    , m_version(QStringList{ QStringLiteral("v"), QStringLiteral("version") }, tr("Shows the version and exits."))
 {
-    m_parser.setApplicationDescription(
-        QStringLiteral("A one-to-one text chat between two computers over one TCP connection."));
+    m_parser.setApplicationDescription(tr("A one-to-one text chat between two computers over one TCP connection."));
     // Qt's options are single words after one dash, as in "-platform".
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addOption(m_help);
     m_parser.addOption(m_version);
     addQtOptions();
 
-    const QString tryHelp = QStringLiteral("\nTry '%1 --help' for more information.")
-                                .arg(QCoreApplication::applicationName());
+    const QString tryHelp = u'\n' + tr("Try '%1 --help' for more information.").arg(QCoreApplication::applicationName());
     if (!m_parser.parse(arguments)) {
         m_request = Request::Misuse;
         m_error = m_parser.errorText() + tryHelp;
@@ -48,8 +37,7 @@ CommandLine::CommandLine(const QStringList &arguments)
         m_request = Request::ShowVersion;
     } else if (!m_parser.positionalArguments().isEmpty()) {
         m_request = Request::Misuse;
-        m_error = QStringLiteral("Unexpected argument '%1'.").arg(m_parser.positionalArguments().constFirst())
-                  + tryHelp;
+        m_error = tr("Unexpected argument '%1'.").arg(m_parser.positionalArguments().constFirst()) + tryHelp;
     }
 }
 
@@ -69,7 +57,14 @@ void CommandLine::addQtOptions()
 
 QString CommandLine::helpText() const
 {
-    return m_parser.helpText() + QtOptionsHelp;
+    //: The option and its value stay as they are, the description in its column.
+    const QString platform = tr("  -platform <name>       The window system to use: xcb (X11), wayland,\n"
+                                "                         or offscreen. Overrides QT_QPA_PLATFORM.");
+    //: The option and its value stay as they are, the description in its column.
+    const QString display = tr("  -display <display>     The X display to open the window on. Overrides\n"
+                               "                         DISPLAY.");
+    return m_parser.helpText() + u'\n' + tr("Qt's own options are taken as well, among them:") + u'\n' + platform
+           + u'\n' + display + u'\n';
 }
 
 QString CommandLine::versionText() const

@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QStringList>
 
 // The program's command line, read before any window system starts, so that
@@ -10,6 +11,8 @@
 // count as no unknown options; QApplication takes them itself afterwards.
 class CommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     enum class Request { OpenWindow, ShowHelp, ShowVersion, Misuse };
 
