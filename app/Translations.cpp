@@ -22,9 +22,10 @@ Translations::Translations()
 {
     for (const QString &name : QLocale::system().uiLanguages()) {
         const QLocale language(name);
-        // Before any other that the user reads: English is what the program
-        // speaks without a translation.
-        if (language.language() == QLocale::English || language.language() == QLocale::C)
+        // English before any other that the user reads: what the program
+        // speaks without a translation. The C locale and a name that no
+        // locale has are passed over, as they have none.
+        if (language.language() == QLocale::English)
             return;
         if (load(language))
             return;
