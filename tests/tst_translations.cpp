@@ -4,14 +4,18 @@
 // language mirrors the window while each chat line keeps its own direction.
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -22,7 +26,9 @@
 
 #include <memory>
 
+#include "app/Announcer.h"
 #include "app/ChatLog.h"
+#include "app/EntryLine.h"
 #include "app/Form1.h"
 #include "app/TabStrip.h"
 #include "app/Translations.h"
@@ -187,6 +193,10 @@ private slots:
     void shouldShowEachChatLineInItsOwnDirection();
     void shouldKeepTheDesignedDataInEveryLanguage_data();
     void shouldKeepTheDesignedDataInEveryLanguage();
+    void shouldSumUpABurstInItsPluralForm_data();
+    void shouldSumUpABurstInItsPluralForm();
+    void shouldGiveTheEntryLinesMenuInQtsOwnWords_data();
+    void shouldGiveTheEntryLinesMenuInQtsOwnWords();
 };
 
 void TranslationsTest::shouldShowEveryCaptionWholeInItsControl_data()
@@ -334,6 +344,73 @@ void TranslationsTest::shouldKeepTheDesignedDataInEveryLanguage()
     QCOMPARE(window.Text3->text(), QStringLiteral("Guest"));
     QCOMPARE(window.Text7->text(), QStringLiteral("USER"));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kelvanto Chat"));
+}
+
+void TranslationsTest::shouldSumUpABurstInItsPluralForm_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("ru, few") << "ru" << 2 << QStringLiteral("2 новые строки, последняя: line 2");
+    QTest::newRow("ru, many") << "ru" << 5 << QStringLiteral("5 новых строк, последняя: line 5");
+    QTest::newRow("ru, one") << "ru" << 21 << QStringLiteral("21 новая строка, последняя: line 21");
+    QTest::newRow("ar, two") << "ar" << 2 << QStringLiteral("سطران جديدان، الأحدث: line 2");
+    QTest::newRow("ar, few") << "ar" << 3 << QStringLiteral("3 أسطر جديدة، الأحدث: line 3");
+    QTest::newRow("ar, many") << "ar" << 11 << QStringLiteral("11 سطرًا جديدًا، الأحدث: line 11");
+    QTest::newRow("ja") << "ja" << 3 << QStringLiteral("新しい行が 3 行、最新の行: line 3");
+    QTest::newRow("en") << "en" << 3 << QStringLiteral("3 new lines, the newest: line 3");
+}
+
+void TranslationsTest::shouldSumUpABurstInItsPluralForm()
+{
+    QFETCH(QString, language);
+    QFETCH(int, lines);
+    QFETCH(QString, summary);
+    LanguageWindow shown(language);
+    QVERIFY(QTest::qWaitForWindowActive(shown.window.get()));
+    QSignalSpy said(shown.window->announcer, &Announcer::announced);
+    // One burst: its first line is said at once, the rest summed up.
+    shown.window->Text5->appendText(QStringLiteral("first\n"));
+    QString rest;
+    for (int line = 1; line <= lines; ++line)
+        rest += QStringLiteral("line %1\n").arg(line);
+    shown.window->Text5->appendText(rest);
+    QTRY_COMPARE_WITH_TIMEOUT(said.size(), 2, 20000);
+    QCOMPARE(said.at(1).at(0).toString(), summary);
+}
+
+void TranslationsTest::shouldGiveTheEntryLinesMenuInQtsOwnWords_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &language : languages().mid(1))
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+void TranslationsTest::shouldGiveTheEntryLinesMenuInQtsOwnWords()
+{
+    QFETCH(QString, language);
+    const auto captions = [](const QString &language) {
+        LanguageWindow shown(language);
+        EntryLine *line = shown.window->Text6;
+        QContextMenuEvent ask(QContextMenuEvent::Keyboard, line->rect().center(),
+                              line->mapToGlobal(line->rect().center()));
+        QApplication::sendEvent(line, &ask);
+        QStringList texts;
+        const QMenu *menu = line->findChild<QMenu *>();
+        if (!menu)
+            return texts;
+        for (const QAction *entry : menu->actions()) {
+            if (!entry->isSeparator())
+                texts << entry->text();
+        }
+        return texts;
+    };
+    const QStringList english = captions(QStringLiteral("en"));
+    const QStringList translated = captions(language);
+    QVERIFY(!english.isEmpty());
+    QCOMPARE(translated.size(), english.size());
+    for (qsizetype i = 0; i < english.size(); ++i)
+        QVERIFY2(translated[i] != english[i], qPrintable(translated[i]));
 }
 
 QTEST_MAIN(TranslationsTest)
