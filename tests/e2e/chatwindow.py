@@ -49,13 +49,17 @@ DIALOG_ROLES = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)
 
 
 class ChatWindow:
+    # The words it speaks: English unless a language is given.
+    words = Catalog()
+
     def __init__(self, desktop, screen, binary, label, args=(), env_without=(), language=None):
         """Starts the program with its command line args, its environment less env_without,
         in English or, given its name (as in LANGUAGE), another language."""
         self.desktop = desktop
         self.screen = screen
         self.label = label
-        self.words = Catalog(language)
+        if language:
+            self.words = Catalog(language)
         env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
         for key in env_without:
