@@ -95,7 +95,7 @@
     </message>
     <message>
         <source>Connection Closed</source>
-        <translation>接続を閉じました</translation>
+        <translation>接続が閉じられました</translation>
     </message>
     <message>
         <source>Connected with %1 port %2</source>
