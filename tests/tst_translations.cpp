@@ -14,9 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -47,6 +47,14 @@ QStringList languages()
     for (const QString &file : files)
         names << file.section(u'_', 1).section(u'.', 0, 0);
     return names;
+}
+
+// One row for each language.
+void addLanguageRows(const QStringList &names)
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &language : names)
+        QTest::newRow(qPrintable(language)) << language;
 }
 
 // A window built in one language, as the program builds it once the user's
@@ -231,9 +239,7 @@ void TranslationsTest::shouldShowEveryCaptionWholeInItsControl()
 
 void TranslationsTest::shouldShowEveryStatusWholeInTheStatusLine_data()
 {
-    QTest::addColumn<QString>("language");
-    for (const QString &language : languages())
-        QTest::newRow(qPrintable(language)) << language;
+    addLanguageRows(languages());
 }
 
 void TranslationsTest::shouldShowEveryStatusWholeInTheStatusLine()
@@ -268,7 +274,7 @@ void TranslationsTest::shouldShowEveryStatusWholeInTheStatusLine()
 
 void TranslationsTest::shouldGiveEveryKeyedControlItsOwnAccessKey_data()
 {
-    shouldShowEveryStatusWholeInTheStatusLine_data();
+    addLanguageRows(languages());
 }
 
 void TranslationsTest::shouldGiveEveryKeyedControlItsOwnAccessKey()
@@ -293,7 +299,7 @@ void TranslationsTest::shouldGiveEveryKeyedControlItsOwnAccessKey()
 
 void TranslationsTest::shouldMirrorTheDesignedPlacesInARightToLeftLanguage_data()
 {
-    shouldShowEveryStatusWholeInTheStatusLine_data();
+    addLanguageRows(languages());
 }
 
 void TranslationsTest::shouldMirrorTheDesignedPlacesInARightToLeftLanguage()
@@ -331,7 +337,7 @@ void TranslationsTest::shouldShowEachChatLineInItsOwnDirection()
 
 void TranslationsTest::shouldKeepTheDesignedDataInEveryLanguage_data()
 {
-    shouldShowEveryStatusWholeInTheStatusLine_data();
+    addLanguageRows(languages());
 }
 
 void TranslationsTest::shouldKeepTheDesignedDataInEveryLanguage()
@@ -381,9 +387,7 @@ void TranslationsTest::shouldSumUpABurstInItsPluralForm()
 
 void TranslationsTest::shouldGiveTheEntryLinesMenuInQtsOwnWords_data()
 {
-    QTest::addColumn<QString>("language");
-    for (const QString &language : languages().mid(1))
-        QTest::newRow(qPrintable(language)) << language;
+    addLanguageRows(languages().mid(1)); // all but English
 }
 
 void TranslationsTest::shouldGiveTheEntryLinesMenuInQtsOwnWords()
