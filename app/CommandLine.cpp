@@ -27,7 +27,8 @@ CommandLine::CommandLine(const QStringList &arguments)
     m_parser.addOption(m_version);
     addQtOptions();
 
-    const QString tryHelp = u'\n' + tr("Try '%1 --help' for more information.").arg(QCoreApplication::applicationName());
+    const QString tryHelp =
+        u'\n' + tr("Try '%1 --help' for more information.").arg(QCoreApplication::applicationName());
     if (!m_parser.parse(arguments)) {
         m_request = Request::Misuse;
         m_error = m_parser.errorText() + tryHelp;
