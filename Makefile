@@ -11,7 +11,11 @@ CMAKE_FLAGS ?=
 # Debian packages, by what needs them.
 # fonts-freefont-ttf: the control pictures that a peer's control characters show as.
 # qt6-base-private-dev: the entry line's tests turn on accessibility events with it.
-DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-liberation fonts-freefont-ttf
+# qt6-l10n-tools, qt6-tools-dev: lupdate and lrelease, and their CMake functions.
+# qt6-translations-l10n: Qt's own texts in the user's language.
+# fonts-wqy-microhei: the Japanese and Chinese texts.
+DEPS_BUILD := cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-private-dev libxcb1-dev fonts-liberation fonts-freefont-ttf \
+              qt6-l10n-tools qt6-tools-dev qt6-translations-l10n fonts-wqy-microhei
 DEPS_TEST  := netcat-openbsd socat iproute2 xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus-x11 \
               at-spi2-core python3-pyatspi orca imagemagick desktop-file-utils appstream \
               weston qt6-wayland man-db groff-base dunst
@@ -45,7 +49,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps deps-build build run test test-sanitize clean
+.PHONY: deps deps-build build run test test-sanitize clean translations
 
 deps-build:
 	$(call install_missing,$(DEPS_BUILD))
@@ -75,6 +79,15 @@ test-sanitize: deps
 
 clean:
 	rm -rf $(BUILD) build-sanitize
+
+# Brings translations/*.ts up to date with the texts in the code: new texts
+# come in to be translated, texts the code no longer has go. A language new
+# to CMakeLists.txt gets its file here. Configured again afterwards, so that
+# the build takes the files as they now are.
+translations: deps-build
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target update_translations
+	cmake -S . -B $(BUILD)
 
 # ---- benchmarks (bench/) ----
 # One table of figures against baselines measured in the same run; a release

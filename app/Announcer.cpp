@@ -150,7 +150,8 @@ bool Announcer::hasHeldLines() const
 void Announcer::sayHeldLines()
 {
     m_newSinceSaid = false;
-    say(m_heldLines == 1 ? m_newestLine : tr("%1 new lines, the newest: %2").arg(m_heldLines).arg(m_newestLine));
+    say(m_heldLines == 1 ? m_newestLine
+                         : tr("%n new lines, the newest: %1", nullptr, int(m_heldLines)).arg(m_newestLine));
 }
 
 void Announcer::say(const QString &text)

@@ -71,9 +71,9 @@ void ChatExchange::onWinsock1DataArrival()
 
 void ChatExchange::onText6TextRefused()
 {
-    m_form->showMessageBox(tr("The entry line holds at most %L1 characters: the text was not taken.")
-                               .arg(EntryLine::MaxLength),
-                           Form1::Title);
+    m_form->showMessageBox(
+        tr("The entry line holds at most %Ln characters: the text was not taken.", nullptr, EntryLine::MaxLength),
+        Form1::Title);
 }
 
 bool ChatExchange::send(const QString &body, const QString &localName)

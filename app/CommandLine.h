@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
@@ -12,6 +13,8 @@
 // count as no unknown options; QApplication takes them itself afterwards.
 class CommandLine
 {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+
 public:
     enum class Request { OpenWindow, ShowHelp, ShowVersion, Misuse };
 

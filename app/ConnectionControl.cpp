@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 #include "app/Announcer.h"
 #include "app/ChatLog.h"
 #include "app/Form1.h"
@@ -163,7 +165,9 @@ void ConnectionControl::showDelivery()
 
 void ConnectionControl::tellUndelivered(qint64 bytes)
 {
-    const QString notice = tr("%L1 bytes of the text sent did not reach the peer.").arg(bytes);
+    // No more than the queue and the system's buffers hold: within an int.
+    static_assert(SocketComponent::MaxQueuedBytes < std::numeric_limits<int>::max() / 2);
+    const QString notice = tr("%Ln bytes of the text sent did not reach the peer.", nullptr, int(bytes));
     // Not said here: its line in the log is.
     showStatusDetail(notice);
     // On a line of its own in the log, after whatever came last.
@@ -179,5 +183,5 @@ void ConnectionControl::showStatusDetail(const QString &reason)
 {
     QLabel *status = m_form->Label7;
     Form1::setPlainToolTip(status, reason);
-    status->setAccessibleDescription(reason.isEmpty() ? tr("Status") : tr("Status: ") + reason);
+    status->setAccessibleDescription(reason.isEmpty() ? tr("Status") : tr("Status: %1").arg(reason));
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QWindowStateChangeEvent>
@@ -52,11 +53,20 @@ QFont controlFont()
     return font;
 }
 
+// The design gives each place from the left of its container; in a
+// right-to-left language it is taken from the right, so the window mirrors.
+// (Qt mirrors what layouts place, not a place set by hand.)
+void setDesignedGeometry(QWidget *control, const QRect &geometry)
+{
+    const QWidget *container = control->parentWidget();
+    control->setGeometry(QStyle::visualRect(container->layoutDirection(), container->rect(), geometry));
+}
+
 template <typename Control>
 Control *place(Control *control, const char *name, const QRect &geometry)
 {
     control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
+    setDesignedGeometry(control, geometry);
     control->setFont(controlFont());
     return control;
 }
@@ -101,7 +111,7 @@ PictureBox *makePicture(QWidget *parent, const char *name, const QString &resour
 {
     auto *picture = new PictureBox(resource, parent);
     picture->setObjectName(QLatin1String(name));
-    picture->setGeometry(geometry);
+    setDesignedGeometry(picture, geometry);
     picture->setAccessibleName(accessibleName);
     return picture;
 }
@@ -113,7 +123,7 @@ QFrame *makeLine(QWidget *parent, const char *name, int x, int top, int bottom)
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);
-    line->setGeometry(pixels(x), pixels(top), 1, pixels(bottom - top));
+    setDesignedGeometry(line, QRect(pixels(x), pixels(top), 1, pixels(bottom - top)));
     return line;
 }
 
@@ -140,7 +150,7 @@ Form1::Form1(QWidget *parent)
 
     Frame5 = new QGroupBox(tr("Other"), this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
-    Frame5->setGeometry(twips(120, 1440, 4575, 3615));
+    setDesignedGeometry(Frame5, twips(120, 1440, 4575, 3615));
     QPalette blackCaption = Frame5->palette();
     blackCaption.setColor(QPalette::WindowText, Qt::black);
     Frame5->setPalette(blackCaption);
@@ -166,7 +176,7 @@ void Form1::buildTabStrip()
     // The tab row is 520 HIMETRIC, 295 twips, high.
     SSTab1 = new TabStrip(pixels(295), this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setGeometry(twips(0, 0, 4848, 6372));
+    setDesignedGeometry(SSTab1, twips(0, 0, 4848, 6372));
     QPalette grey = SSTab1->palette();
     grey.setColor(QPalette::Window, QColor(192, 192, 192));
     grey.setColor(QPalette::Button, QColor(192, 192, 192));
@@ -205,7 +215,9 @@ void Form1::buildChatPanel()
 {
     Frame4 = makeFrame(this, "Frame4", tr("Chat"), twips(120, 360, 4575, 5772));
 
-    Text7 = makeTextBox(new QLineEdit(Frame4), "Text7", tr("USER"), tr("Echo name"), twips(2640, 5760, 1812, 336));
+    // The echo name is data, in every language.
+    Text7 = makeTextBox(new QLineEdit(Frame4), "Text7", QStringLiteral("USER"), tr("Echo name"),
+                        twips(2640, 5760, 1812, 336));
     Text7->setFont(QFont()); // no font of its own: it is never shown
     QPalette red = Text7->palette();
     red.setColor(QPalette::Text, QColor(255, 0, 0));
@@ -242,7 +254,7 @@ void Form1::buildConnectionPanel()
     setPlainToolTip(Text4, tr("Enter the IP Adress of the server you want to connect to"));
     Command2 = makeButton(Frame1, "Command2", tr("&Connect"), twips(120, 2760, 1455, 255));
     Command1 = makeButton(Frame1, "Command1", tr("&Listen"), twips(1680, 2760, 1335, 255));
-    Text3 = makeTextBox(new QLineEdit(Frame1), "Text3", tr("Guest"), tr("Screen name"),
+    Text3 = makeTextBox(new QLineEdit(Frame1), "Text3", QStringLiteral("Guest"), tr("Screen name"),
                         twips(3240, 2280, 1215, 276));
     setPlainToolTip(Text3, tr("Enter a screen name to use in chat"));
 

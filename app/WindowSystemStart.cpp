@@ -26,8 +26,13 @@ void writeAll(int fd, const char *data, size_t size)
 
 } // namespace
 
-WindowSystemStart::WindowSystemStart(const QByteArray &programName)
-    : m_programName(programName)
+QString WindowSystemStart::noDisplayText()
+{
+    return tr("no display to open the window on");
+}
+
+WindowSystemStart::WindowSystemStart(const QByteArray &programName, const QString &noDisplayText)
+    : m_programName(programName), m_noDisplayText(noDisplayText.toLocal8Bit())
 {
     std::fflush(stderr);
     // A file in memory, not a pipe: nothing reads it while Qt writes, and a
@@ -87,9 +92,9 @@ void WindowSystemStart::giveUp()
 {
     restoreStderr();
     if (m_reason.isEmpty())
-        std::fprintf(stderr, "%s: no display to open the window on\n", m_programName.constData());
+        std::fprintf(stderr, "%s: %s\n", m_programName.constData(), m_noDisplayText.constData());
     else
-        std::fprintf(stderr, "%s: no display to open the window on (%s)\n", m_programName.constData(),
+        std::fprintf(stderr, "%s: %s (%s)\n", m_programName.constData(), m_noDisplayText.constData(),
                      m_reason.constData());
     // Qt is half started: leave without running its destructors.
     std::_Exit(NoDisplayStatus);

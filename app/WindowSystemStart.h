@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QtGlobal>
 
 // Guards the start of the window system (the construction of QApplication),
@@ -13,10 +14,17 @@
 // with the first warning Qt gave as the reason.
 class WindowSystemStart
 {
+    Q_DECLARE_TR_FUNCTIONS(WindowSystemStart)
+
 public:
     static constexpr int NoDisplayStatus = 1;
 
-    explicit WindowSystemStart(const QByteArray &programName);
+    // The one line's words, in the user's language. Asked for while an
+    // application object still holds the translations: there is none while
+    // the window system starts.
+    static QString noDisplayText();
+
+    WindowSystemStart(const QByteArray &programName, const QString &noDisplayText);
     ~WindowSystemStart();
 
     WindowSystemStart(const WindowSystemStart &) = delete;
@@ -31,6 +39,7 @@ private:
     void restoreStderr();
 
     QByteArray m_programName;
+    QByteArray m_noDisplayText;
     QByteArray m_reason;
     QtMessageHandler m_previousHandler = nullptr;
     int m_savedStderr = -1;

@@ -7,6 +7,7 @@
 #include "app/DeliveryOnQuit.h"
 #include "app/Form1.h"
 #include "app/TerminationSignals.h"
+#include "app/Translations.h"
 #include "app/WindowSystemStart.h"
 #include "net/SocketComponent.h"
 
@@ -23,9 +24,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(KELVANTO_VERSION));
     QList<QHostAddress> listenAddresses;
+    Translations translations;
+    QString noDisplayText;
     {
         // The command line is read with a core application, which needs no display.
         QCoreApplication reader(argc, argv);
+        translations.install();
+        noDisplayText = WindowSystemStart::noDisplayText();
         const CommandLine commandLine(QCoreApplication::arguments());
         switch (commandLine.request()) {
         case CommandLine::Request::ShowHelp:
@@ -44,9 +49,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    WindowSystemStart start(QByteArray("kelvanto-chat"));
+    WindowSystemStart start(QByteArray("kelvanto-chat"), noDisplayText);
     QApplication app(argc, argv);
     start.finish();
+    // Before the window: a right-to-left language mirrors it as it is built.
+    translations.install();
     QApplication::setApplicationName(Form1::Title);
     QApplication::setDesktopFileName(QStringLiteral("kelvanto-chat"));
 

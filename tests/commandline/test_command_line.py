@@ -8,11 +8,14 @@ DISPLAY, no WAYLAND_DISPLAY), or with one that points nowhere, and checks
 what it prints where and the status it ends with. --help and --version must
 answer there; an unknown option, or a listen address that names no address,
 is a misuse (status 2); and a program that would open its window ends with
-one line on stderr and status 1, never with an abort.
+one line on stderr and status 1, never with an abort. What it says comes in
+the language the environment asks for, as every Qt program reads it; the C
+locale and English keep the designed texts.
 """
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -20,6 +23,7 @@ import unittest
 
 BINARY = None
 VERSION = None
+LANGUAGES = []
 NO_DISPLAY_LINE = "kelvanto-chat: no display to open the window on"
 
 
@@ -128,13 +132,61 @@ class CommandLineTest(unittest.TestCase):
                 self.assertIn(reason, lines[0])
 
 
+    def said(self, env):
+        """What --help, an argument too many and a display that is not there say."""
+        help_text = self.run_program("--help", env=env)
+        misuse = self.run_program("somebody", env=env)
+        no_display = self.run_program(env=dict(env, DISPLAY=f":{unused_display_number()}"))
+        return help_text, misuse, no_display
+
+    def test_the_users_language_speaks_on_the_command_line(self):
+        english_help, english_misuse, english_no_display = self.said(self.env)
+        designed_lines = set(_lines(english_help[1]) + _lines(english_misuse[2]))
+        for language in LANGUAGES:
+            with self.subTest(language=language):
+                help_text, misuse, no_display = self.said(dict(self.env, LANGUAGE=language))
+                self.assertEqual((help_text[0], help_text[2]), (0, ""))
+                for option in ("--help", "--version", "-platform <name>", "-display <display>"):
+                    self.assertIn(option, help_text[1])
+                self.assertEqual((misuse[0], misuse[1]), (2, ""))
+                lines = misuse[2].splitlines()
+                self.assertEqual(len(lines), 2, misuse[2])
+                self.assertTrue(lines[0].startswith("kelvanto-chat: ") and "somebody" in lines[0], misuse[2])
+                self.assertIn("kelvanto-chat --help", lines[1])
+                # Not one line as it reads in English, Qt's own words included.
+                self.assertEqual(sorted(designed_lines.intersection(_lines(help_text[1]) + lines)), [])
+                status, out, err = no_display
+                self.assertEqual((status, out, len(err.splitlines())), (1, "", 1), err)
+                self.assertTrue(err.startswith("kelvanto-chat: ") and not err.startswith(NO_DISPLAY_LINE), err)
+
+    def test_language_comes_from_the_environment_as_for_every_qt_program(self):
+        english = self.said(self.env)
+        for variables in ({"LANG": "C"}, {"LANG": "POSIX"}, {"LC_ALL": "C.UTF-8"}, {"LANGUAGE": "en"},
+                          {"LANGUAGE": "en_GB:de"}, {"LANG": "en_US.UTF-8"}):
+            with self.subTest(variables=variables):
+                self.assertEqual(self.said(dict(self.env, **variables)), english)
+        if "de" in LANGUAGES:
+            german = self.said(dict(self.env, LANGUAGE="de"))
+            self.assertNotEqual(german, english)
+            for variables in ({"LC_ALL": "de_DE.UTF-8"}, {"LC_MESSAGES": "de_DE.UTF-8"}, {"LANG": "de_DE.UTF-8"},
+                              {"LANGUAGE": "de:fr", "LANG": "fr_FR.UTF-8"}, {"LANGUAGE": "xx:de"}):
+                with self.subTest(variables=variables):
+                    self.assertEqual(self.said(dict(self.env, **variables)), german)
+
+
+def _lines(text):
+    """The lines of a text that hold words, not only a name such as DISPLAY."""
+    return [line for line in text.splitlines() if re.search(r"[^\W\d_A-Z]", line)]
+
+
 def main():
-    global BINARY, VERSION
+    global BINARY, VERSION, LANGUAGES
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--languages", nargs="*", default=[], help="the languages the program speaks besides English")
     args, rest = parser.parse_known_args()
-    BINARY, VERSION = os.path.abspath(args.binary), args.version
+    BINARY, VERSION, LANGUAGES = os.path.abspath(args.binary), args.version, args.languages
     unittest.main(argv=[sys.argv[0], "-v", *rest])
 
 

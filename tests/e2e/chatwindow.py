@@ -8,10 +8,11 @@ tree, as a screen reader reads it, and through the window's X properties.
 import pyatspi
 
 import screen as atspi
+from catalog import Catalog
 from polling import end_process, wait_until
 
 # How the accessibility tree names each control, by the control's name in
-# the window's design: (role, accessible name).
+# the window's design: (role, accessible name in English).
 CONTROLS = {
     "SSTab1": (pyatspi.ROLE_PAGE_TAB_LIST, None),  # named after its current tab
     "Frame1": (pyatspi.ROLE_PANEL, "Connection"),
@@ -48,15 +49,23 @@ DIALOG_ROLES = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT)
 
 
 class ChatWindow:
-    def __init__(self, desktop, screen, binary, label, args=(), env_without=()):
-        """Starts the program with its command line args, its environment less env_without."""
+    # The words it speaks: English unless a language is given.
+    words = Catalog()
+
+    def __init__(self, desktop, screen, binary, label, args=(), env_without=(), language=None):
+        """Starts the program with its command line args, its environment less env_without,
+        in English or, given its name (as in LANGUAGE), another language."""
         self.desktop = desktop
         self.screen = screen
         self.label = label
+        if language:
+            self.words = Catalog(language)
         env = dict(desktop.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
         for key in env_without:
             env.pop(key, None)
+        if language:
+            env["LANGUAGE"] = language
         self.process = desktop.spawn([binary, *args], f"kelvanto-chat-{label}", env=env)
         self.pid = self.process.pid
         self._controls = {}
@@ -110,13 +119,17 @@ class ChatWindow:
     def _find_control(self, name):
         self.form.clear_cache()
         if name == "Label7":
+            status = self.words.tr("Form1", "Status")
+
             def matches(accessible):
-                return accessible.getRole() == pyatspi.ROLE_LABEL and accessible.description.startswith("Status")
-        elif name in ("tab " + CONNECTION_TAB, "tab " + CHAT_TAB):
+                return accessible.getRole() == pyatspi.ROLE_LABEL and accessible.description.startswith(status)
+        elif name in ("tab " + self.words.caption(CONNECTION_TAB), "tab " + self.words.caption(CHAT_TAB)):
             def matches(accessible):
                 return accessible.getRole() == pyatspi.ROLE_PAGE_TAB and accessible.name == name[4:]
         else:
             role, accessible_name = CONTROLS[name]
+            if accessible_name is not None:
+                accessible_name = self.words.caption(accessible_name)
 
             def matches(accessible):
                 return accessible.getRole() == role and (accessible_name is None or accessible.name == accessible_name)

@@ -45,7 +45,8 @@ class DesktopTestCase(unittest.TestCase):
         if screen_name is not None:
             window.set_text("Text3", screen_name)
         window.click("Command1")
-        window.wait_for_status(f"Listening for a connection on port {port}")
+        listening = window.words.tr("ConnectionControl", "Listening for a connection on port %1")
+        window.wait_for_status(listening.replace("%1", str(port)))
 
     def connect(self, window, port, screen_name=None, address="127.0.0.1"):
         """Client role, address and port typed in, Connect clicked."""

@@ -34,8 +34,9 @@ if(NOT maintainer MATCHES "^[^<>@]+ <[^<>@ ]+@[^<>@ ]+\\.[a-z]+>$")
     tree_fail("control: Maintainer '${maintainer}' is not 'Name <address>'")
 endif()
 # The window's font (Arial, stood in for by Liberation Sans), the font of the
-# characters that show as pictures, and the Wayland platform of Qt.
-if(NOT recommends STREQUAL "fonts-freefont-ttf, fonts-liberation, qt6-wayland")
+# characters that show as pictures, the font of Japanese and Chinese, Qt's own
+# texts in the user's language, and the Wayland platform of Qt.
+if(NOT recommends STREQUAL "fonts-freefont-ttf, fonts-liberation, fonts-wqy-microhei, qt6-translations-l10n, qt6-wayland")
     tree_fail("control: Recommends '${recommends}'")
 endif()
 # A summary line and a long description below it.
