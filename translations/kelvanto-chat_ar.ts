@@ -88,6 +88,41 @@
         <translation>  -display &lt;display&gt;     شاشة X التي تُفتح عليها النافذة. يتقدّم على
                          DISPLAY.</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>يستمع على هذا العنوان وحده بدلًا من كل عناوين الحاسوب: عنوان IPv4 أو IPv6، أو اسم مضيف يمثّل كل العناوين التي يُترجَم إليها.</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>العنوان</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>قيمة فارغة بعد &apos;--listen-address&apos;.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>&apos;%1&apos; ليس عنوان IPv6 بين قوسين معقوفين.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>&apos;%1&apos; ليس عنوانًا ولا اسم مضيف يمكن ترجمته: %2.</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>لكي لا يُوصَل إلى النسخة المستمعة إلا عبر نفق ssh، شغّلها على المضيف البعيد بالأمر
+  kelvanto-chat --listen-address 127.0.0.1
+وانقر &apos;استماع&apos; هناك؛ وهنا شغّل
+  ssh -L 1234:127.0.0.1:1234 host
+ثم اتصل بالعنوان 127.0.0.1 على المنفذ 1234.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -322,6 +357,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 ليس رقم منفذ من 1 إلى 65535</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

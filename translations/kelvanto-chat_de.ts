@@ -81,6 +81,42 @@
         <translation>  -display &lt;display&gt;     Die X-Anzeige, auf der das Fenster geöffnet wird.
                          Hat Vorrang vor DISPLAY.</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>Lauscht nur auf dieser Adresse statt auf allen Adressen des Rechners: eine IPv4- oder IPv6-Adresse oder ein Rechnername, der für alle Adressen steht, in die er aufgelöst wird.</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>Leerer Wert nach »--listen-address«.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>»%1« ist keine IPv6-Adresse in eckigen Klammern.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>»%1« ist weder eine Adresse noch ein auflösbarer Rechnername: %2.</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>Damit eine lauschende Kopie nur durch einen SSH-Tunnel erreichbar ist, starten Sie sie
+auf dem entfernten Rechner mit
+  kelvanto-chat --listen-address 127.0.0.1
+und klicken Sie dort auf »Lauschen«; führen Sie hier
+  ssh -L 1234:127.0.0.1:1234 host
+aus und verbinden Sie sich mit 127.0.0.1, Port 1234.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -311,6 +347,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 ist keine Portnummer von 1 bis 65535</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

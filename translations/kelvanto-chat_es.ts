@@ -81,6 +81,42 @@
         <translation>  -display &lt;display&gt;     La pantalla X en la que abrir la ventana. Tiene
                          prioridad sobre DISPLAY.</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>Escucha solo en esta dirección en lugar de en todas las direcciones del equipo: una dirección IPv4 o IPv6, o un nombre de equipo, que vale por todas las direcciones a las que se resuelve.</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>dirección</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>Valor vacío tras «--listen-address».</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>«%1» no es una dirección IPv6 entre corchetes.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>«%1» no es una dirección ni un nombre de equipo que se pueda resolver: %2.</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>Para que una copia en escucha solo sea accesible a través de un túnel ssh, iníciela
+en el equipo remoto con
+  kelvanto-chat --listen-address 127.0.0.1
+y pulse «Escuchar» allí; aquí, ejecute
+  ssh -L 1234:127.0.0.1:1234 host
+y conéctese a 127.0.0.1, puerto 1234.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -311,6 +347,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 no es un número de puerto del 1 al 65535</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

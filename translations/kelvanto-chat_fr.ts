@@ -80,6 +80,42 @@
         <translation>  -display &lt;display&gt;     L’écran X sur lequel ouvrir la fenêtre. Remplace
                          DISPLAY.</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>N’écoute que sur cette adresse au lieu de toutes les adresses de l’ordinateur&#xa0;: une adresse IPv4 ou IPv6, ou un nom d’hôte, qui vaut pour toutes les adresses qu’il désigne.</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>adresse</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>Valeur vide après «&#xa0;--listen-address&#xa0;».</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>«&#xa0;%1&#xa0;» n’est pas une adresse IPv6 entre crochets.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>«&#xa0;%1&#xa0;» n’est ni une adresse ni un nom d’hôte résoluble&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>Pour qu’une copie en écoute ne soit joignable que par un tunnel ssh, lancez-la
+sur l’hôte distant avec
+  kelvanto-chat --listen-address 127.0.0.1
+et cliquez sur «&#xa0;Écouter&#xa0;» là-bas&#xa0;; ici, exécutez
+  ssh -L 1234:127.0.0.1:1234 host
+et connectez-vous à 127.0.0.1, port 1234.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -310,6 +346,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 n’est pas un numéro de port de 1 à 65535</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

@@ -78,6 +78,41 @@
         <translation>  -display &lt;display&gt;     ウィンドウを開く X ディスプレイ。DISPLAY より
                          優先します。</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>コンピューターのすべてのアドレスではなく、このアドレスだけで待ち受けます。IPv4 または IPv6 のアドレスか、ホスト名 (名前解決されるすべてのアドレスを表します) を指定します。</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>アドレス</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>&apos;--listen-address&apos; の後の値が空です。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>&apos;%1&apos; は角かっこで囲んだ IPv6 アドレスではありません。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>&apos;%1&apos; はアドレスでも名前解決できるホスト名でもありません: %2。</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>ssh トンネル経由でのみ待ち受け側に接続できるようにするには、リモートホストで
+  kelvanto-chat --listen-address 127.0.0.1
+として起動し、そこで [待ち受け] をクリックします。こちらでは
+  ssh -L 1234:127.0.0.1:1234 host
+を実行し、127.0.0.1 のポート 1234 に接続します。</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -307,6 +342,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 は 1 から 65535 までのポート番号ではありません</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

@@ -80,6 +80,42 @@
         <translation>  -display &lt;display&gt;     A tela X em que abrir a janela. Tem prioridade
                          sobre DISPLAY.</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>Escuta somente neste endereço em vez de em todos os endereços do computador: um endereço IPv4 ou IPv6, ou um nome de máquina, que vale por todos os endereços para os quais é resolvido.</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>endereço</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>Valor vazio após “--listen-address”.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>“%1” não é um endereço IPv6 entre colchetes.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>“%1” não é um endereço nem um nome de máquina que possa ser resolvido: %2.</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>Para que uma cópia em escuta só possa ser alcançada por um túnel ssh, inicie-a
+na máquina remota com
+  kelvanto-chat --listen-address 127.0.0.1
+e clique em “Escutar” lá; aqui, execute
+  ssh -L 1234:127.0.0.1:1234 host
+e conecte-se a 127.0.0.1, porta 1234.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -310,6 +346,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 não é um número de porta de 1 a 65535</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

@@ -82,6 +82,42 @@
         <translation>  -display &lt;display&gt;     Дисплей X, на котором открыть окно. Имеет
                          приоритет над DISPLAY.</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>Слушать только этот адрес, а не все адреса компьютера: адрес IPv4 или IPv6 либо имя узла, означающее все адреса, в которые оно разрешается.</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>адрес</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>Пустое значение после «--listen-address».</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>«%1» — не адрес IPv6 в квадратных скобках.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>«%1» — не адрес и не имя узла, которое удаётся разрешить: %2.</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>Чтобы слушающая копия была доступна только через туннель ssh, запустите её
+на удалённом узле командой
+  kelvanto-chat --listen-address 127.0.0.1
+и нажмите там «Слушать»; здесь выполните
+  ssh -L 1234:127.0.0.1:1234 host
+и подключитесь к 127.0.0.1, порт 1234.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -313,6 +349,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 — не номер порта от 1 до 65535</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

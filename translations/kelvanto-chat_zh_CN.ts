@@ -78,6 +78,41 @@
         <translation>  -display &lt;display&gt;     要在其上打开窗口的 X 显示。优先于
                          DISPLAY。</translation>
     </message>
+    <message>
+        <source>Listens on this address alone instead of on every address of the computer: an IPv4 or IPv6 address, or a host name, which stands for every address it resolves to.</source>
+        <translation>只在此地址上监听，而不是在计算机的所有地址上监听：IPv4 或 IPv6 地址，或者主机名（代表它解析到的所有地址）。</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <extracomment>The value&apos;s name in the help, as in &quot;--listen-address &lt;address&gt;&quot;.</extracomment>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Empty value after &apos;--listen-address&apos;.</source>
+        <translation>“--listen-address”后的值为空。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not an IPv6 address in brackets.</source>
+        <translation>“%1”不是方括号中的 IPv6 地址。</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither an address nor a host name that resolves: %2.</source>
+        <translation>“%1”既不是地址，也不是可解析的主机名：%2。</translation>
+    </message>
+    <message>
+        <source>To let a listening copy be reached only through an ssh tunnel, start it on
+the far host with
+  kelvanto-chat --listen-address 127.0.0.1
+and click Listen there; here, run
+  ssh -L 1234:127.0.0.1:1234 host
+and connect to 127.0.0.1 port 1234.</source>
+        <extracomment>The commands and addresses stay as they are.</extracomment>
+        <translation>若要让监听的副本只能通过 ssh 隧道访问，请在远程主机上用
+  kelvanto-chat --listen-address 127.0.0.1
+启动它，并在那里点击“监听”；在本机运行
+  ssh -L 1234:127.0.0.1:1234 host
+然后连接到 127.0.0.1 的端口 1234。</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionControl</name>
@@ -307,6 +342,10 @@
     <message>
         <source>%1 is not a port number from 1 to 65535</source>
         <translation>%1 不是 1 到 65535 之间的端口号</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>
