@@ -175,8 +175,10 @@ class CommandLineTest(unittest.TestCase):
 
 
 def _lines(text):
-    """The lines of a text that hold words, not only a name such as DISPLAY."""
-    return [line for line in text.splitlines() if re.search(r"[^\W\d_A-Z]", line)]
+    """The lines of a text that hold words, not only a name such as DISPLAY
+    or a command to type, which reads the same in every language."""
+    return [line for line in text.splitlines()
+            if re.search(r"[^\W\d_A-Z]", line) and not re.match(r"\s+(kelvanto-chat|ssh) ", line)]
 
 
 def main():
