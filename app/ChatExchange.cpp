@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/ChatLog.h"
-#include "app/DesktopNotifier.h"
-#include "app/EntryLine.h"
+#include "app/controls/ChatLog.h"
+#include "app/desktop/DesktopNotifier.h"
+#include "app/controls/EntryLine.h"
 #include "app/Form1.h"
-#include "app/PictureBox.h"
+#include "app/controls/PictureBox.h"
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
 

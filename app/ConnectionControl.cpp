@@ -6,10 +6,10 @@
 
 #include <limits>
 
-#include "app/Announcer.h"
-#include "app/ChatLog.h"
+#include "app/desktop/Announcer.h"
+#include "app/controls/ChatLog.h"
 #include "app/Form1.h"
-#include "app/PictureBox.h"
+#include "app/controls/PictureBox.h"
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
 

@@ -19,12 +19,12 @@
 
 #include <limits>
 
-#include "app/Announcer.h"
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
-#include "app/PictureBox.h"
-#include "app/TabStrip.h"
-#include "app/TaskbarHint.h"
+#include "app/desktop/Announcer.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
+#include "app/controls/PictureBox.h"
+#include "app/controls/TabStrip.h"
+#include "app/desktop/TaskbarHint.h"
 #include "app/WindowControl.h"
 #include "app/ChatExchange.h"
 #include "app/ConnectionControl.h"

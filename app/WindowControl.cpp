@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "app/Form1.h"
-#include "app/TabStrip.h"
+#include "app/controls/TabStrip.h"
 #include "net/SocketComponent.h"
 
 WindowControl::WindowControl(Form1 *form)

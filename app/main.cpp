@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "app/CommandLine.h"
-#include "app/DeliveryOnQuit.h"
+#include "app/desktop/CommandLine.h"
+#include "app/desktop/DeliveryOnQuit.h"
 #include "app/Form1.h"
-#include "app/TerminationSignals.h"
-#include "app/Translations.h"
-#include "app/WindowSystemStart.h"
+#include "app/desktop/TerminationSignals.h"
+#include "app/desktop/Translations.h"
+#include "app/desktop/WindowSystemStart.h"
 #include "net/SocketComponent.h"
 
 namespace {

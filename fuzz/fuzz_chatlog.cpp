@@ -24,7 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/log/LogStore.h"
+#include "app/controls/log/LogStore.h"
 #include "net/StreamDecoder.h"
 
 namespace {

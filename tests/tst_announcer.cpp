@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/Announcer.h"
-#include "app/ChatLog.h"
+#include "app/desktop/Announcer.h"
+#include "app/controls/ChatLog.h"
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;

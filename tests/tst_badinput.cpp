@@ -7,8 +7,8 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

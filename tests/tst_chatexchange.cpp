@@ -19,10 +19,10 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
-#include "app/PictureBox.h"
-#include "app/TabStrip.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
+#include "app/controls/PictureBox.h"
+#include "app/controls/TabStrip.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

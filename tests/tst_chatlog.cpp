@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/ChatLog.h"
+#include "app/controls/ChatLog.h"
 #include "app/Form1.h"
 #include "support/ChatTesting.h"
 

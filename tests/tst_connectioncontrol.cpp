@@ -12,10 +12,10 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-#include "app/ChatLog.h"
-#include "app/CommandLine.h"
-#include "app/EntryLine.h"
-#include "app/PictureBox.h"
+#include "app/controls/ChatLog.h"
+#include "app/desktop/CommandLine.h"
+#include "app/controls/EntryLine.h"
+#include "app/controls/PictureBox.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/DesktopNotifier.h"
+#include "app/desktop/DesktopNotifier.h"
 
 using namespace Qt::StringLiterals;
 

@@ -21,7 +21,7 @@
 
 #include <functional>
 
-#include "app/EntryLine.h"
+#include "app/controls/EntryLine.h"
 
 using namespace Qt::StringLiterals;
 

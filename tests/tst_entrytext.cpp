@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
-#include "app/EntryText.h"
+#include "app/controls/EntryText.h"
 #include "support/ChatTesting.h"
 
 using namespace Qt::StringLiterals;

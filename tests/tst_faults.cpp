@@ -14,8 +14,8 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

@@ -20,10 +20,10 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
-#include "app/PictureBox.h"
-#include "app/TabStrip.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
+#include "app/controls/PictureBox.h"
+#include "app/controls/TabStrip.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

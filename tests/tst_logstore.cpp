@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/log/LogStore.h"
+#include "app/controls/log/LogStore.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,9 +7,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
-#include "app/PictureBox.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
+#include "app/controls/PictureBox.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

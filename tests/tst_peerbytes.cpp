@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/ChatLog.h"
+#include "app/controls/ChatLog.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

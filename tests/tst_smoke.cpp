@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;

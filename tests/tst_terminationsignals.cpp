@@ -13,8 +13,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "app/DeliveryOnQuit.h"
-#include "app/TerminationSignals.h"
+#include "app/desktop/DeliveryOnQuit.h"
+#include "app/desktop/TerminationSignals.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

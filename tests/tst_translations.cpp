@@ -26,12 +26,12 @@
 
 #include <memory>
 
-#include "app/Announcer.h"
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
+#include "app/desktop/Announcer.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
 #include "app/Form1.h"
-#include "app/TabStrip.h"
-#include "app/Translations.h"
+#include "app/controls/TabStrip.h"
+#include "app/desktop/Translations.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

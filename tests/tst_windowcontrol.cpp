@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QWindow>
 
-#include "app/ChatLog.h"
-#include "app/EntryLine.h"
-#include "app/TabStrip.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
+#include "app/controls/TabStrip.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 

@@ -20,10 +20,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/ChatLog.h"
-#include "app/PictureBox.h"
-#include "app/TabStrip.h"
-#include "app/EntryLine.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/PictureBox.h"
+#include "app/controls/TabStrip.h"
+#include "app/controls/EntryLine.h"
 #include "net/SocketComponent.h"
 
 namespace ChatTesting {

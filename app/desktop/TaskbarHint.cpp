@@ -1,4 +1,4 @@
-#include "app/TaskbarHint.h"
+#include "app/desktop/TaskbarHint.h"
 
 #include <QGuiApplication>
 #include <QWidget>

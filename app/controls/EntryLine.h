@@ -5,8 +5,8 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "app/EntrySlice.h"
-#include "app/EntryText.h"
+#include "app/controls/EntrySlice.h"
+#include "app/controls/EntryText.h"
 
 class QMenu;
 class QStyleOptionFrame;

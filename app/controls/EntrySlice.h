@@ -4,7 +4,7 @@
 #include <QInputMethodEvent>
 #include <QTextLayout>
 
-#include "app/EntryText.h"
+#include "app/controls/EntryText.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "app/EntryLine.h"
+#include "app/controls/EntryLine.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -20,7 +20,7 @@
 
 #include <functional>
 
-#include "app/EntryLineAccessible.h"
+#include "app/controls/EntryLineAccessible.h"
 
 namespace {
 

@@ -1,23 +1,25 @@
 #pragma once
 
-#include "app/TextAccessible.h"
+#include "app/controls/TextAccessible.h"
 
-class ChatLog;
+class EntryLine;
 
-// The chat log as screen readers and magnifiers see it: an editable-text
-// object that is read-only, whose text is the log as shown (one "\n" between
-// lines), with its caret, selection and the place of every character in
-// view on the screen.
-class ChatLogAccessible : public TextAccessible
+// The entry line as screen readers see it: a one-line editable text, with
+// its caret and selection, the place of every character in view, and edits
+// that go the same checked way as the keyboard's (text past the entry line's
+// bound is refused whole).
+class EntryLineAccessible : public TextAccessible, public QAccessibleEditableTextInterface
 {
 public:
-    explicit ChatLogAccessible(ChatLog *log);
+    explicit EntryLineAccessible(EntryLine *line);
 
-    // Makes Qt give every chat log this interface; safe to call again.
+    // Makes Qt give every entry line this interface; safe to call again.
     static void install();
 
+    void *interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
     QString text(QAccessible::Text type) const override;
+    void setText(QAccessible::Text type, const QString &text) override;
 
     // QAccessibleTextInterface
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override;
@@ -33,9 +35,14 @@ public:
     int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
 
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString &text) override;
+    void replaceText(int startOffset, int endOffset, const QString &text) override;
+
 protected:
     void pieceAt(int offset, QAccessible::TextBoundaryType type, int *start, int *end) const override;
 
 private:
-    ChatLog *log() const;
+    EntryLine *line() const;
 };

@@ -1,4 +1,4 @@
-#include "app/WindowSystemStart.h"
+#include "app/desktop/WindowSystemStart.h"
 
 #include <QString>
 

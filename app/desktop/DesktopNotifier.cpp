@@ -1,4 +1,4 @@
-#include "app/DesktopNotifier.h"
+#include "app/desktop/DesktopNotifier.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusMessage>
@@ -11,7 +11,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "app/ChatLog.h"
+#include "app/controls/ChatLog.h"
 
 // The freedesktop notification service, by the names it is known by on the bus.
 namespace {

@@ -1,4 +1,4 @@
-#include "app/ChatLog.h"
+#include "app/controls/ChatLog.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -16,7 +16,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/ChatLogAccessible.h"
+#include "app/controls/ChatLogAccessible.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/log/LogStore.h"
+#include "app/controls/log/LogStore.h"
 
 class QTextLayout;
 

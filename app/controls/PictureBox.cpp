@@ -1,4 +1,4 @@
-#include "app/PictureBox.h"
+#include "app/controls/PictureBox.h"
 
 #include <QAccessibleWidget>
 #include <QFileInfo>

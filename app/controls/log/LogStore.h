@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "app/log/Ring.h"
+#include "app/controls/log/Ring.h"
 
 // What the chat log keeps, and how it shows: no widgets here.
 //

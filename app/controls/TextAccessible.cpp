@@ -1,4 +1,4 @@
-#include "app/TextAccessible.h"
+#include "app/controls/TextAccessible.h"
 
 TextAccessible::TextAccessible(QWidget *widget, QAccessible::Role role)
     : QAccessibleWidget(widget, role)

@@ -1,4 +1,4 @@
-#include "app/EntryText.h"
+#include "app/controls/EntryText.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,7 +1,7 @@
-#include "app/EntryLineAccessible.h"
+#include "app/controls/EntryLineAccessible.h"
 
-#include "app/EntryLine.h"
-#include "app/EntryText.h"
+#include "app/controls/EntryLine.h"
+#include "app/controls/EntryText.h"
 
 EntryLineAccessible::EntryLineAccessible(EntryLine *line)
     : TextAccessible(line, QAccessible::EditableText)

@@ -1,9 +1,9 @@
-#include "app/EntrySlice.h"
+#include "app/controls/EntrySlice.h"
 
 #include <QPainter>
 #include <QTextCharFormat>
 
-#include "app/log/LogStore.h"
+#include "app/controls/log/LogStore.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/log/LogStore.h"
+#include "app/controls/log/LogStore.h"
 
 #include <QtAlgorithms>
 

@@ -1,4 +1,4 @@
-#include "app/TabStrip.h"
+#include "app/controls/TabStrip.h"
 
 #include <QTabBar>
 

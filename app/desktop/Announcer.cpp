@@ -1,4 +1,4 @@
-#include "app/Announcer.h"
+#include "app/desktop/Announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,8 +1,8 @@
-#include "app/ChatLogAccessible.h"
+#include "app/controls/ChatLogAccessible.h"
 
 #include <QTextBoundaryFinder>
 
-#include "app/ChatLog.h"
+#include "app/controls/ChatLog.h"
 
 ChatLogAccessible::ChatLogAccessible(ChatLog *log)
     : TextAccessible(log, QAccessible::EditableText)

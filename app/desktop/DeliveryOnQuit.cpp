@@ -1,6 +1,6 @@
-#include "app/DeliveryOnQuit.h"
+#include "app/desktop/DeliveryOnQuit.h"
 
-#include "app/TerminationSignals.h"
+#include "app/desktop/TerminationSignals.h"
 #include "net/SocketComponent.h"
 
 DeliveryOnQuit::~DeliveryOnQuit()
