@@ -20,6 +20,7 @@ DEPS_TEST  := netcat-openbsd socat iproute2 xvfb xauth openbox xdotool x11-utils
               at-spi2-core python3-pyatspi orca imagemagick desktop-file-utils appstream \
               weston qt6-wayland man-db groff-base dunst
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
+DEPS_LINT := clang-format-14 clang-tidy-14
 # build-essential: dpkg-buildpackage will not start without it, though no
 # Build-Depends names it (Debian takes it as given).
 DEPS_PACKAGE := build-essential dpkg-dev debhelper lintian devscripts
@@ -49,7 +50,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps deps-build build run test test-sanitize clean translations
+.PHONY: deps deps-build build run test test-sanitize lint clean translations
 
 deps-build:
 	$(call install_missing,$(DEPS_BUILD))
@@ -76,6 +77,15 @@ test-sanitize: deps
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# The style (.clang-format) and the checks (.clang-tidy) over every C++ file of
+# the tree; a finding fails it. The checks read the build's compile commands.
+LINT_FORMATTED := $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+LINT_CHECKED   := $(shell git ls-files 'app/*.cpp' 'net/*.cpp' 'chat/*.cpp' 2>/dev/null)
+lint: build
+	$(call install_missing,$(DEPS_LINT))
+	clang-format-14 --dry-run --Werror $(LINT_FORMATTED)
+	printf '%s\n' $(LINT_CHECKED) | xargs -P $(JOBS) -n 4 clang-tidy-14 -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) build-sanitize
