@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDrag>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -11,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The platform's own switch for accessibility events: without a screen
@@ -191,6 +194,37 @@ bool dropText(EntryLine &box, const QString &text, const QPoint &point)
     QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&box, &drop);
     return drop.isAccepted();
+}
+
+// Drags with the left button from one point of the box to another, as the
+// user does, through the window system. Once the mouse has moved far enough
+// the drag runs an event loop of its own, so the rest of the way is driven
+// from there; a drag still running long after the button went up is
+// cancelled, so that the test fails rather than hangs.
+void dragWithMouse(BoxWindow &shown, const QPoint &from, const QPoint &to)
+{
+    QWindow *window = shown.window.windowHandle();
+    const QPoint end = shown.inWindow(to);
+    QTimer driver;
+    bool released = false;
+    QDeadlineTimer deadline(30000);
+    QObject::connect(&driver, &QTimer::timeout, window, [&] {
+        if (!shown.box->findChild<QDrag *>())
+            return;
+        if (!released) {
+            QTest::mouseMove(window, end);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
+            released = true;
+        } else if (deadline.hasExpired()) {
+            qWarning("The drag did not end; it is cancelled");
+            QTest::keyClick(window, Qt::Key_Escape);
+            driver.stop();
+        }
+    });
+    driver.start(10);
+    const QPoint start = shown.inWindow(from);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseMove(window, start + QPoint(QApplication::startDragDistance() + 1, 0));
 }
 
 QAccessibleTextInterface *textInterface(EntryLine &box)
@@ -946,6 +980,119 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(15));
         QVERIFY(!box.hasSelectedText());
         QCOMPARE(box.cursorPosition(), 15);
+    }
+
+    // Each action of the user is one undo step, also one that takes out a
+    // selection and puts something in its place: one Undo brings back the
+    // text, caret and selection from before it, and Redo what it left.
+    void shouldUndoEachActionInOneStep_data()
+    {
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("after");
+
+        const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            return Action([=](BoxWindow &shown) { QTest::keyClick(shown.box, key, modifiers); });
+        };
+        const auto commit = [](const QString &text, int replacementStart = 0, int replacementLength = 0) {
+            return Action([=](BoxWindow &shown) { sendCommit(*shown.box, text, replacementStart, replacementLength); });
+        };
+        QTest::newRow("typing over a selection") << 0 << 5 << Action([](BoxWindow &shown) {
+            QTest::keyClicks(shown.box, u"bye"_s);
+        }) << u"bye world"_s;
+        QTest::newRow("a paste over a selection") << 6 << 5 << Action([](BoxWindow &shown) {
+            QGuiApplication::clipboard()->setText(u"there"_s);
+            QTest::keyClick(shown.box, Qt::Key_V, Qt::ControlModifier);
+        }) << u"hello there"_s;
+        QTest::newRow("a cut") << 11 << -6 << key(Qt::Key_X, Qt::ControlModifier) << u"hello"_s;
+        QTest::newRow("Delete over a selection") << 0 << 6 << key(Qt::Key_Delete) << u"world"_s;
+        QTest::newRow("Backspace over a selection") << 5 << -5 << key(Qt::Key_Backspace) << u" world"_s;
+        QTest::newRow("an input method's commit over a selection")
+            << 0 << 5 << commit(u"\u4F60\u597D"_s) << u"\u4F60\u597D world"_s;
+        QTest::newRow("an input method's replacement beside a selection")
+            << 11 << -5 << commit(u"HELLO"_s, -6, 5) << u"HELLO world"_s;
+        QTest::newRow("a screen reader's replacement") << 0 << 0 << Action([](BoxWindow &shown) {
+            editableInterface(*shown.box)->replaceText(6, 11, u"there"_s);
+        }) << u"hello there"_s;
+        QTest::newRow("a drop beside a selection") << 0 << 5 << Action([](BoxWindow &shown) {
+            dropText(*shown.box, u"big "_s, boundaryPoint(*shown.box, 6));
+        }) << u"hello big world"_s;
+    }
+
+    void shouldUndoEachActionInOneStep()
+    {
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(Action, action);
+        QFETCH(QString, after);
+
+        BoxWindow shown(u"hello world"_s);
+        QVERIFY(shown.show());
+        EntryLine &box = *shown.box;
+        box.setSelection(selectionStart, selectionLength);
+        const auto state = [&box] { return std::tuple{box.text(), box.cursorPosition(), anchorOf(box)}; };
+        const auto before = state();
+        action(shown);
+        QCOMPARE(box.text(), after);
+        const auto done = state();
+
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(state(), before);
+        QVERIFY(!box.isUndoAvailable());
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(state(), done);
+    }
+
+    // A selection dragged elsewhere in the line moves there in one step: one
+    // Undo puts it back as it was, selected, and Redo moves it again. A drag
+    // needs a window system that carries it, which offscreen windows lack:
+    // this runs on an X server of its own (tst_entryline_x11).
+    void shouldUndoADraggedMoveInOneStep_data()
+    {
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionLength");
+        QTest::addColumn<int>("dropAt");
+        QTest::addColumn<QString>("moved");
+
+        QTest::newRow("on to the end") << 0 << 6 << 15 << u"big worldhello "_s;
+        QTest::newRow("back to the start, selected backwards") << 15 << -5 << 0 << u"worldhello big "_s;
+    }
+
+    void shouldUndoADraggedMoveInOneStep()
+    {
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionLength);
+        QFETCH(int, dropAt);
+        QFETCH(QString, moved);
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            QSKIP("Offscreen windows carry no drag; tst_entryline_x11 runs this on X");
+
+        const QString text = u"hello big world"_s;
+        BoxWindow shown(text);
+        QVERIFY(shown.show());
+        EntryLine &box = *shown.box;
+        box.setSelection(selectionStart, selectionLength);
+        const int start = box.selectionStart();
+        const int length = box.selectionLength();
+        const QString selected = box.selectedText();
+        QSignalSpy changed(&box, &EntryLine::textChanged);
+
+        dragWithMouse(shown, box.characterRect(start + 1).center(), boundaryPoint(box, dropAt));
+        QTRY_COMPARE(box.text(), moved);
+        QCOMPARE(box.selectedText(), selected);
+        QCOMPARE(changed.size(), 1);
+
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box.text(), text);
+        QCOMPARE(box.selectionStart(), start);
+        QCOMPARE(box.selectionLength(), length);
+        QCOMPARE(box.cursorPosition(), selectionStart + selectionLength);
+        QVERIFY(!box.isUndoAvailable());
+
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(box.text(), moved);
+        QCOMPARE(box.selectedText(), selected);
     }
 
     void shouldTakeADroppedTextWhereItIsDropped()

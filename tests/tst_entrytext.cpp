@@ -41,7 +41,7 @@ State stateOf(const EntryText &text)
 // One thing done to the text in an edit sequence.
 struct Edit
 {
-    enum Op { Replace, ReplaceSelection, Type, Cursor, Select, CloseStep, Undo } op;
+    enum Op { Replace, ReplaceSelection, Type, Cursor, Select, Move, CloseStep, Undo } op;
     qsizetype from = 0;
     qsizetype to = 0;
     QString text;
@@ -63,6 +63,8 @@ Edit backspaceOp() { return {Edit::Replace, -1, 0, QString(), Kind::DeletingBack
 Edit deleteOp() { return {Edit::Replace, 0, -1, QString(), Kind::DeletingForward}; }
 Edit cursorOp(qsizetype position) { return {Edit::Cursor, position, position, QString(), Kind::Other}; }
 Edit selectOp(qsizetype anchor, qsizetype cursor) { return {Edit::Select, anchor, cursor, QString(), Kind::Other}; }
+// The selection dragged to position in the line.
+Edit moveOp(qsizetype position) { return {Edit::Move, position, position, QString(), Kind::Other}; }
 Edit closeOp() { return {Edit::CloseStep, 0, 0, QString(), Kind::Other}; }
 Edit undoOp() { return {Edit::Undo, 0, 0, QString(), Kind::Other}; }
 
@@ -92,6 +94,9 @@ void run(EntryText &text, const Edit &edit)
         break;
     case Edit::Select:
         text.select(edit.from, edit.to);
+        break;
+    case Edit::Move:
+        text.moveSelection(edit.from);
         break;
     case Edit::CloseStep:
         text.closeUndoStep();
@@ -221,6 +226,22 @@ private slots:
             << u"a\U0001F600b"_s << QList<Edit>{replaceOp(1, 3, u"e\u0301"_s), typeOp(u"\U0001F44D"_s)}
             << QList<State>{{u"ae\u0301b"_s, 3, 3}, {u"a\U0001F600b"_s, 4, 4}}
             << QList<State>{{u"ae\u0301b"_s, 3, 3}, {u"ae\u0301\U0001F44Db"_s, 5, 5}};
+        QTest::newRow("a selection moved on is one step, selected where it went")
+            << u"hello big world"_s << QList<Edit>{selectOp(0, 6), moveOp(15)}
+            << QList<State>{{u"hello big world"_s, 6, 0}} << QList<State>{{u"big worldhello "_s, 15, 9}};
+        QTest::newRow("a backward selection moved back comes back backward")
+            << u"hello big world"_s << QList<Edit>{selectOp(15, 10), moveOp(6)}
+            << QList<State>{{u"hello big world"_s, 10, 15}} << QList<State>{{u"hello worldbig "_s, 11, 6}};
+        QTest::newRow("a selection moved within itself stays, no step")
+            << u"hello big world"_s << QList<Edit>{selectOp(6, 9), moveOp(7), moveOp(9), moveOp(6)}
+            << QList<State>{} << QList<State>{};
+        QTest::newRow("typing over a moved selection is a step of its own")
+            << u"ab"_s << QList<Edit>{typeOp(u"cd"_s), selectOp(0, 1), moveOp(4), typeOp(u"e"_s)}
+            << QList<State>{{u"bcda"_s, 4, 3}, {u"abcd"_s, 1, 0}, {u"ab"_s, 2, 2}}
+            << QList<State>{{u"abcd"_s, 4, 4}, {u"bcda"_s, 4, 3}, {u"bcde"_s, 4, 4}};
+        QTest::newRow("a surrogate pair moved whole, never into another")
+            << u"a\U0001F600b\U0001F44D"_s << QList<Edit>{selectOp(1, 3), moveOp(5)}
+            << QList<State>{{u"a\U0001F600b\U0001F44D"_s, 3, 1}} << QList<State>{{u"ab\U0001F600\U0001F44D"_s, 4, 2}};
     }
 
     void shouldUndoAndRedoBackToEachState()
@@ -241,7 +262,7 @@ private slots:
         const auto [actualUndone, actualRedone] = undoAndRedoAll(text);
         QCOMPARE(actualUndone, undone);
         QCOMPARE(actualRedone, redone);
-        QCOMPARE(stateOf(text), (State{last.text, last.cursor, last.cursor}));
+        QCOMPARE(stateOf(text), last);
     }
 
     void shouldTellWhatEachEditUndoAndRedoChanged()
@@ -256,22 +277,40 @@ private slots:
         QCOMPARE(edit.oldCursor, 5);
         QVERIFY(edit.hadSelection);
 
-        const EntryText::Change undo = text.undo();
+        const QList<EntryText::Change> undone = text.undo();
+        QCOMPARE(undone.size(), 1);
+        const EntryText::Change &undo = undone.first();
         QCOMPARE(undo.position, 0);
         QCOMPARE(undo.removed, u"bye"_s);
         QCOMPARE(undo.inserted, u"hello"_s);
         QCOMPARE(undo.oldCursor, 3);
         QVERIFY(!undo.hadSelection);
 
-        const EntryText::Change redo = text.redo();
+        const QList<EntryText::Change> redone = text.redo();
+        QCOMPARE(redone.size(), 1);
+        const EntryText::Change &redo = redone.first();
         QCOMPARE(redo.position, 0);
         QCOMPARE(redo.removed, u"hello"_s);
         QCOMPARE(redo.inserted, u"bye"_s);
         QVERIFY(redo.hadSelection);
 
+        // A move is two edits, and its undo the two undone, the last first.
+        text.select(0, 4);
+        const auto edits = [](const QList<EntryText::Change> &changes) {
+            QList<std::tuple<qsizetype, QString, QString>> made;
+            for (const EntryText::Change &change : changes)
+                made << std::tuple{change.position, change.removed, change.inserted};
+            return made;
+        };
+        using Made = QList<std::tuple<qsizetype, QString, QString>>;
+        QCOMPARE(edits(text.moveSelection(9)), (Made{{0, u"bye "_s, {}}, {5, {}, u"bye "_s}}));
+        QCOMPARE(edits(text.undo()), (Made{{5, u"bye "_s, {}}, {0, {}, u"bye "_s}}));
+        QCOMPARE(edits(text.redo()), (Made{{0, u"bye "_s, {}}, {5, {}, u"bye "_s}}));
+        QCOMPARE(text.text(), u"worldbye "_s);
+
         const EntryText::Change set = text.setText(u"new"_s);
         QCOMPARE(set.position, 0);
-        QCOMPARE(set.removed, u"bye world"_s);
+        QCOMPARE(set.removed, u"worldbye "_s);
         QCOMPARE(set.inserted, u"new"_s);
         QVERIFY(!text.canUndo());
         QVERIFY(!text.canRedo());
@@ -332,8 +371,8 @@ private slots:
         qsizetype characters = 0;
         while (text.canUndo()) {
             QVERIFY2(kept < edits, "more steps than edits");
-            const EntryText::Change change = text.undo();
-            characters += change.removed.size() + change.inserted.size();
+            for (const EntryText::Change &change : text.undo())
+                characters += change.removed.size() + change.inserted.size();
             ++kept;
             QCOMPARE(text.text(), lineAfter(edits - kept));
         }

@@ -235,11 +235,18 @@ void EntryLine::shareSelection() const
 
 // ---- What every change tells ----
 
-void EntryLine::afterEdit(const EntryText::Change &change)
+void EntryLine::afterEdit(const EntryText::Change &change) { afterEdit(QList<EntryText::Change>{change}); }
+
+void EntryLine::afterEdit(const QList<EntryText::Change> &changes)
 {
-    const bool textChanged = change.removed != change.inserted;
-    m_slice.follow(change);
-    if (textChanged) {
+    if (changes.isEmpty())
+        return;
+    bool textChanged = false;
+    for (const EntryText::Change &change : changes) {
+        m_slice.follow(change);
+        if (change.removed == change.inserted)
+            continue;
+        textChanged = true;
         if (!change.removed.isEmpty() && !change.inserted.isEmpty()) {
             QAccessibleTextUpdateEvent event(this, int(change.position), change.removed, change.inserted);
             QAccessible::updateAccessibility(&event);
@@ -251,7 +258,12 @@ void EntryLine::afterEdit(const EntryText::Change &change)
             QAccessible::updateAccessibility(&event);
         }
     }
-    if (change.oldCursor != m_text.cursor() || textChanged) {
+    // An edit may leave a selection: the moved text, or what an undo brings back.
+    if (m_text.hasSelection()) {
+        QAccessibleTextSelectionEvent event(this, int(m_text.selectionStart()), int(m_text.selectionEnd()));
+        event.setCursorPosition(cursorPosition());
+        QAccessible::updateAccessibility(&event);
+    } else if (changes.first().oldCursor != m_text.cursor() || textChanged) {
         QAccessibleTextCursorEvent event(this, cursorPosition());
         QAccessible::updateAccessibility(&event);
     }
@@ -725,7 +737,7 @@ void EntryLine::dropEvent(QDropEvent *event)
     }
     const QString dropped = event->mimeData()->text();
     if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        moveSelectionTo(at);
+        afterEdit(m_text.moveSelection(at));
         event->accept();
         return;
     }
@@ -735,19 +747,6 @@ void EntryLine::dropEvent(QDropEvent *event)
     }
     event->acceptProposedAction();
     setFocus(Qt::MouseFocusReason);
-}
-
-void EntryLine::moveSelectionTo(qsizetype position)
-{
-    const qsizetype from = m_text.selectionStart();
-    const qsizetype to = m_text.selectionEnd();
-    if (position >= from && position <= to)
-        return;
-    const QString moved = selectedText();
-    afterEdit(m_text.replace(from, to, QString()));
-    const qsizetype at = position > to ? position - (to - from) : position;
-    afterEdit(m_text.replace(at, at, moved));
-    setSelection(int(at), int(moved.size()));
 }
 
 // ---- Focus, the caret's blinking ----

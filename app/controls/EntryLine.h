@@ -119,8 +119,10 @@ private:
     QMenu *createContextMenu();
 
     // The change of text, caret and selection that an edit made, told to the
-    // screen, the accessibility tree, the input method and the signals.
+    // screen, the accessibility tree, the input method and the signals; an
+    // action of several edits is told as one, with one textChanged.
     void afterEdit(const EntryText::Change &change);
+    void afterEdit(const QList<EntryText::Change> &changes);
     void afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd);
     // Draws anew and tells the input method, the caret shown again.
     void showChange();
@@ -128,8 +130,6 @@ private:
     void shareSelection() const;
     // Drags the selection out as text; moved elsewhere, it leaves the line.
     void dragSelectionAway();
-    // The selection dropped at position in this line itself.
-    void moveSelectionTo(qsizetype position);
 
     void initFrameOption(QStyleOptionFrame *option) const;
     // The box's size for text of the given size, with margins and frame.

@@ -79,7 +79,11 @@ EntryText::Change EntryText::replace(qsizetype from, qsizetype to, const QString
     if (change.removed.isEmpty() && change.inserted.isEmpty())
         return change;
     m_redo.clear();
-    record({change.position, change.removed, change.inserted, cursorBefore, anchorBefore, kind});
+    Edit edit{change.position, change.removed, change.inserted};
+    if (!addToOpenStep(edit, kind)) {
+        pushStep({{std::move(edit)}, cursorBefore, anchorBefore, m_cursor, m_anchor, kind});
+        m_openStep = kind != Kind::Other;
+    }
     return change;
 }
 
@@ -88,73 +92,116 @@ EntryText::Change EntryText::replaceSelection(const QString &text, Kind kind)
     return replace(selectionStart(), selectionEnd(), text, kind);
 }
 
-void EntryText::record(Step step)
+QList<EntryText::Change> EntryText::moveSelection(qsizetype position)
 {
-    // Typing or deleting in a row adds to the step it began.
-    if (m_openStep && step.kind != Kind::Other && !m_undo.empty() && m_undo.back().kind == step.kind) {
-        Step &last = m_undo.back();
-        const bool typedOn = step.kind == Kind::Typing && step.removed.isEmpty()
-            && step.position == last.position + last.inserted.size();
-        const bool deletedBack = step.kind == Kind::DeletingBack && step.inserted.isEmpty()
-            && step.position + step.removed.size() == last.position;
-        const bool deletedForward = step.kind == Kind::DeletingForward && step.inserted.isEmpty()
-            && step.position == last.position;
-        if (typedOn || deletedBack || deletedForward) {
-            m_undoCharacters += step.removed.size() + step.inserted.size();
-            if (typedOn) {
-                last.inserted += step.inserted;
-            } else if (deletedBack) {
-                last.removed.prepend(step.removed);
-                last.position = step.position;
-            } else {
-                last.removed += step.removed;
-            }
-            dropOldestSteps();
-            return;
-        }
+    position = onCharacterStart(position);
+    const qsizetype from = selectionStart();
+    const qsizetype to = selectionEnd();
+    if (from == to || (position >= from && position <= to))
+        return {};
+    const qsizetype cursorBefore = m_cursor;
+    const qsizetype anchorBefore = m_anchor;
+    const QString moved = selectedText();
+    // Where the text goes once it has left its place.
+    const qsizetype at = position > to ? position - moved.size() : position;
+    const QList<Change> changes{apply(from, to, QString()), apply(at, at, moved)};
+    m_anchor = at;
+    m_redo.clear();
+    pushStep({{{from, moved, QString()}, {at, QString(), moved}}, cursorBefore, anchorBefore, m_cursor, m_anchor,
+              Kind::Other});
+    m_openStep = false;
+    return changes;
+}
+
+bool EntryText::addToOpenStep(const Edit &edit, Kind kind)
+{
+    if (!m_openStep || m_undo.empty() || m_undo.back().kind != kind)
+        return false;
+    Step &step = m_undo.back();
+    // An open step is one edit: typing or deleting in a row.
+    Edit &last = step.edits.front();
+    switch (kind) {
+    case Kind::Typing:
+        if (!edit.removed.isEmpty() || edit.position != last.position + last.inserted.size())
+            return false;
+        last.inserted += edit.inserted;
+        break;
+    case Kind::DeletingBack:
+        if (!edit.inserted.isEmpty() || edit.position + edit.removed.size() != last.position)
+            return false;
+        last.removed.prepend(edit.removed);
+        last.position = edit.position;
+        break;
+    case Kind::DeletingForward:
+        if (!edit.inserted.isEmpty() || edit.position != last.position)
+            return false;
+        last.removed += edit.removed;
+        break;
+    case Kind::Other:
+        return false;
     }
-    m_undoCharacters += step.removed.size() + step.inserted.size();
-    m_openStep = step.kind != Kind::Other;
+    step.cursorAfter = m_cursor;
+    step.anchorAfter = m_anchor;
+    m_undoCharacters += edit.removed.size() + edit.inserted.size();
+    dropOldestSteps();
+    return true;
+}
+
+void EntryText::pushStep(Step step)
+{
+    m_undoCharacters += charactersOf(step);
     m_undo.push_back(std::move(step));
     dropOldestSteps();
+}
+
+qsizetype EntryText::charactersOf(const Step &step)
+{
+    qsizetype characters = 0;
+    for (const Edit &edit : step.edits)
+        characters += edit.removed.size() + edit.inserted.size();
+    return characters;
 }
 
 void EntryText::dropOldestSteps()
 {
     // The newest step stays, whatever its size, so the last edit can always be undone.
     while (m_undoCharacters > MaxUndoCharacters && m_undo.size() > 1) {
-        m_undoCharacters -= m_undo.front().removed.size() + m_undo.front().inserted.size();
+        m_undoCharacters -= charactersOf(m_undo.front());
         m_undo.pop_front();
     }
 }
 
-EntryText::Change EntryText::undo()
+QList<EntryText::Change> EntryText::undo()
 {
     if (m_undo.empty())
-        return {m_cursor, QString(), QString(), m_cursor, hasSelection()};
+        return {};
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
-    m_undoCharacters -= step.removed.size() + step.inserted.size();
-    Change change = apply(step.position, step.position + step.inserted.size(), step.removed);
+    m_undoCharacters -= charactersOf(step);
+    QList<Change> changes;
+    for (auto edit = step.edits.crbegin(); edit != step.edits.crend(); ++edit)
+        changes << apply(edit->position, edit->position + edit->inserted.size(), edit->removed);
     m_cursor = step.cursorBefore;
     m_anchor = step.anchorBefore;
     m_openStep = false;
     m_redo.push_back(std::move(step));
-    return change;
+    return changes;
 }
 
-EntryText::Change EntryText::redo()
+QList<EntryText::Change> EntryText::redo()
 {
     if (m_redo.empty())
-        return {m_cursor, QString(), QString(), m_cursor, hasSelection()};
+        return {};
     Step step = std::move(m_redo.back());
     m_redo.pop_back();
-    Change change = apply(step.position, step.position + step.removed.size(), step.inserted);
+    QList<Change> changes;
+    for (const Edit &edit : step.edits)
+        changes << apply(edit.position, edit.position + edit.removed.size(), edit.inserted);
+    m_cursor = step.cursorAfter;
+    m_anchor = step.anchorAfter;
     m_openStep = false;
-    m_undoCharacters += step.removed.size() + step.inserted.size();
-    m_undo.push_back(std::move(step));
-    dropOldestSteps();
-    return change;
+    pushStep(std::move(step));
+    return changes;
 }
 
 EntryText::Span EntryText::around(qsizetype position, qsizetype reach) const

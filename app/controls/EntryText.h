@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QTextBoundaryFinder>
+
 #include <deque>
+#include <vector>
 
 // The entry line's text with its caret, selection and undo steps, apart from
 // how it shows.
 //
 // Every edit is one replacement of a range by a text, so an undo step keeps
 // only what went and what came, never a copy of the whole line. Typing in a
-// row, and deleting in a row, make one step each. The steps together keep at
-// most MaxUndoCharacters characters; the oldest go first.
+// row, and deleting in a row, make one step each; an action of several edits
+// (a selection dragged elsewhere in the line) is one step too, undone and
+// redone whole. The steps together keep at most MaxUndoCharacters
+// characters; the oldest go first.
 //
 // Boundaries (characters as the user sees them, words) are looked for in a
 // window around the position, so finding one costs the same however long the
@@ -59,13 +64,19 @@ public:
     Change replace(qsizetype from, qsizetype to, const QString &text, Kind kind = Kind::Other);
     // The selection, or nothing at the caret, replaced by text.
     Change replaceSelection(const QString &text, Kind kind = Kind::Other);
+    // The selected text taken out and put in at position, as a drag within
+    // the line drops it, and left selected there. Nothing happens when
+    // position is within the selection or at one of its ends.
+    QList<Change> moveSelection(qsizetype position);
     // Ends the step that typing or deleting in a row is adding to.
     void closeUndoStep() { m_openStep = false; }
 
     bool canUndo() const { return !m_undo.empty(); }
     bool canRedo() const { return !m_redo.empty(); }
-    Change undo();
-    Change redo();
+    // Undoes or redoes the newest step; gives what its edits changed, in
+    // the order they were made again.
+    QList<Change> undo();
+    QList<Change> redo();
 
     // The caret positions next to position: one character as the user sees
     // it (a letter with its marks, a pair of surrogates) before or after it.
@@ -92,13 +103,20 @@ public:
     Span around(qsizetype position, qsizetype reach) const;
 
 private:
-    struct Step
+    // One replacement in a step: at position, removed went and inserted came.
+    struct Edit
     {
         qsizetype position;
         QString removed;
         QString inserted;
+    };
+    struct Step
+    {
+        std::vector<Edit> edits; // in the order they were made
         qsizetype cursorBefore;
         qsizetype anchorBefore;
+        qsizetype cursorAfter;
+        qsizetype anchorAfter;
         Kind kind;
     };
 
@@ -109,7 +127,10 @@ private:
                                  qsizetype position) const;
     // Where the word, the blank run or the mark at position ends.
     qsizetype segmentEnd(qsizetype position) const;
-    void record(Step step);
+    // Typing or deleting in a row: the edit joins the open step it goes on from.
+    bool addToOpenStep(const Edit &edit, Kind kind);
+    void pushStep(Step step);
+    static qsizetype charactersOf(const Step &step);
     void dropOldestSteps();
 
     QString m_text;
