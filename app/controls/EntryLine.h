@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "app/controls/EntryEditor.h"
 #include "app/controls/EntrySlice.h"
 #include "app/controls/EntryText.h"
 
@@ -29,7 +30,7 @@ class EntryLine : public QWidget
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
 
 public:
-    static constexpr int MaxLength = 1024 * 1024;
+    static constexpr int MaxLength = EntryEditor::MaxLength;
 
     explicit EntryLine(QWidget *parent = nullptr);
     ~EntryLine() override;
@@ -108,26 +109,18 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Whether an edit's key or shortcut is this box's own, so that the
-    // window's shortcuts leave it to the box.
-    bool isEditingKey(const QKeyEvent *event) const;
-    // Runs the editing key; false when the key is none of them.
-    bool runEditingKey(const QKeyEvent *event);
-    bool fits(qsizetype removed, qsizetype inserted) const;
-    // Replaces [from, to) by text if the result fits, else tells textRefused.
-    bool edit(qsizetype from, qsizetype to, const QString &text, EntryText::Kind kind);
+    // Tells what an editor call did, or textRefused; false when refused.
+    bool tell(const EntryEditor::Result &result);
     QMenu *createContextMenu();
 
     // The change of text, caret and selection that an edit made, told to the
     // screen, the accessibility tree, the input method and the signals; an
     // action of several edits is told as one, with one textChanged.
-    void afterEdit(const EntryText::Change &change);
     void afterEdit(const QList<EntryText::Change> &changes);
     void afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd);
     // Draws anew and tells the input method, the caret shown again.
     void showChange();
     void moveCaret(qsizetype position, bool keepAnchor);
-    void shareSelection() const;
     // Drags the selection out as text; moved elsewhere, it leaves the line.
     void dragSelectionAway();
 
@@ -145,6 +138,7 @@ private:
     void restartBlinking();
 
     EntryText m_text;
+    EntryEditor m_editor;
 
     // A cache of what paints: mutable.
     mutable EntrySlice m_slice{m_text};
