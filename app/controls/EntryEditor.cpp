@@ -114,6 +114,18 @@ bool EntryEditor::typesText(const QKeyEvent *event)
         || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
+std::optional<EntryEditor::Result> EntryEditor::runKey(const QKeyEvent *event)
+{
+    // Looked up first: a typed letter, the most frequent key, goes no further.
+    const Action action = actionOf(event);
+    if (action != Action::None)
+        return run(action);
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter && typesText(event))
+        return type(event->text());
+    return std::nullopt;
+}
+
 EntryEditor::Result EntryEditor::run(Action action)
 {
     const qsizetype cursor = m_text.cursor();

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include "app/controls/EntryText.h"
 
 class QClipboard;
@@ -62,11 +64,11 @@ public:
     // shortcuts leave it to the line: every key of actionOf and the keys a
     // line edit keeps for itself (typed text, the arrows, Home, End).
     static bool isEditingKey(const QKeyEvent *event);
-    // Whether the key types its text, as a line edit takes it: printable
-    // characters and format characters, not the control codes that Ctrl with
-    // a letter gives.
-    static bool typesText(const QKeyEvent *event);
 
+    // Runs the key's editing action or types its text; nothing when the key
+    // is no edit of the line (Enter, Escape, Tab, Up and the rest, which go
+    // on to the window).
+    std::optional<Result> runKey(const QKeyEvent *event);
     // Does action on the text. What the keys select becomes the system's
     // selection, as what the mouse selects.
     Result run(Action action);
@@ -106,6 +108,10 @@ public:
     Result moveSelection(qsizetype position);
 
 private:
+    // Whether the key types its text, as a line edit takes it: printable
+    // characters and format characters, not the control codes that Ctrl with
+    // a letter gives.
+    static bool typesText(const QKeyEvent *event);
     Result startResult() const { return {{}, m_text.cursor(), m_text.anchor(), false}; }
     // The change, if the text it leaves fits in MaxLength.
     Result edit(qsizetype from, qsizetype to, const QString &text, EntryText::Kind kind);

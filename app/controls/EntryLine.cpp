@@ -192,15 +192,8 @@ void EntryLine::keyPressEvent(QKeyEvent *event)
         emit keyPress(typed.at(0).unicode());
     else if (typed.isEmpty() && enter)
         emit keyPress(13);
-    // Looked up first: a typed letter, the most frequent key, goes no further.
-    const EntryEditor::Action action = EntryEditor::actionOf(event);
-    if (action != EntryEditor::Action::None) {
-        tell(m_editor.run(action));
-        event->accept();
-        return;
-    }
-    if (!enter && EntryEditor::typesText(event)) {
-        tell(m_editor.type(typed));
+    if (const std::optional<EntryEditor::Result> result = m_editor.runKey(event)) {
+        tell(*result);
         event->accept();
         return;
     }
