@@ -480,6 +480,9 @@ private slots:
                                         << 13 << "x";
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "\b" << Qt::KeyboardModifiers() << 8 << "";
         QTest::newRow("arrow") << int(Qt::Key_Left) << "" << Qt::KeyboardModifiers() << -1 << "x";
+        // No 16-bit code holds it: taken, not told.
+        QTest::newRow("beyond 16 bits") << int(Qt::Key_unknown) << "\U0001F600" << Qt::KeyboardModifiers() << -1
+                                        << "x\U0001F600";
     }
 
     void shouldTellTypedCharacterBeforeTheBoxTakesIt()

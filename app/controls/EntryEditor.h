@@ -16,8 +16,10 @@ class QKeyEvent;
 // out of the line or within it. The line turns its events into these calls
 // and tells what each call did.
 //
-// Text that would make the line longer than MaxLength is refused whole:
-// nothing changes and the result says so.
+// Text that would make the line longer than MaxLength (UTF-16 units) is
+// refused whole: nothing changes and the result says so. Each action of the
+// user is one undo step, also one of several edits (a drag within the line)
+// or one that puts something in place of a selection.
 class EntryEditor
 {
 public:

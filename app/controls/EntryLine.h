@@ -12,13 +12,16 @@
 class QMenu;
 class QStyleOptionFrame;
 
-// The one-line box where the user types a chat line. It tells of every
-// typed character before it takes it (keyPress).
+// The one-line box where the user types a chat line. It tells of each key
+// that gives one character (one UTF-16 unit), and of Enter, before it takes
+// the key (keyPress); an input method's commit comes by no key and is not
+// told. What the keys do to the text is its editor's (EntryEditor); the box
+// paints, takes the mouse, input methods and drags, and tells each change.
 //
-// It holds at most MaxLength characters. Text that would make it longer, be
-// it typed, pasted, dropped, set or given by an input method or a screen
-// reader, is refused whole and told by textRefused: never cut short without a
-// word.
+// It holds at most MaxLength characters (UTF-16 units). Text that would make
+// it longer, be it typed, pasted, dropped, set or given by an input method or
+// a screen reader, is refused whole and told by textRefused: never cut short
+// without a word.
 //
 // However long its text, a key costs what the few thousand characters around
 // the caret cost: only that slice is laid out and drawn (EntrySlice), where a
