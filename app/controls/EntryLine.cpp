@@ -34,93 +34,11 @@ constexpr qsizetype kInputMethodReach = 1024;
 // While the mouse selects beyond an edge, the view moves on this often.
 constexpr int kDragScrollMs = 50;
 
-// Typed text that the box takes, as a line edit takes it: printable
-// characters and format characters, not the control codes that Ctrl with a
-// letter gives (Ctrl with Alt is AltGr on some keyboards and types).
-bool isTypedText(const QKeyEvent *event)
-{
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    if (c.category() == QChar::Other_Format)
-        return true;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
-        return false;
-    return c.isPrint() || c.category() == QChar::Other_PrivateUse
-        || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
-}
-
-// What the editing keys do, and the standard keys that ask for it.
-enum class Editing {
-    NextCharacter, PreviousCharacter, SelectNextCharacter, SelectPreviousCharacter,
-    NextWord, PreviousWord, SelectNextWord, SelectPreviousWord,
-    Start, End, SelectToStart, SelectToEnd, SelectAll, Deselect,
-    Copy, Cut, Paste, Undo, Redo,
-    DeleteWordBack, DeleteWordForward, DeleteToEnd, DeleteForward,
-};
-
-struct EditingKey
-{
-    QKeySequence::StandardKey key;
-    Editing editing;
-};
-
-constexpr EditingKey kEditingKeys[] = {
-    {QKeySequence::MoveToNextChar, Editing::NextCharacter},
-    {QKeySequence::MoveToPreviousChar, Editing::PreviousCharacter},
-    {QKeySequence::SelectNextChar, Editing::SelectNextCharacter},
-    {QKeySequence::SelectPreviousChar, Editing::SelectPreviousCharacter},
-    {QKeySequence::MoveToNextWord, Editing::NextWord},
-    {QKeySequence::MoveToPreviousWord, Editing::PreviousWord},
-    {QKeySequence::SelectNextWord, Editing::SelectNextWord},
-    {QKeySequence::SelectPreviousWord, Editing::SelectPreviousWord},
-    {QKeySequence::MoveToStartOfLine, Editing::Start},
-    {QKeySequence::MoveToStartOfBlock, Editing::Start},
-    {QKeySequence::MoveToStartOfDocument, Editing::Start},
-    {QKeySequence::MoveToEndOfLine, Editing::End},
-    {QKeySequence::MoveToEndOfBlock, Editing::End},
-    {QKeySequence::MoveToEndOfDocument, Editing::End},
-    {QKeySequence::SelectStartOfLine, Editing::SelectToStart},
-    {QKeySequence::SelectStartOfBlock, Editing::SelectToStart},
-    {QKeySequence::SelectStartOfDocument, Editing::SelectToStart},
-    {QKeySequence::SelectEndOfLine, Editing::SelectToEnd},
-    {QKeySequence::SelectEndOfBlock, Editing::SelectToEnd},
-    {QKeySequence::SelectEndOfDocument, Editing::SelectToEnd},
-    {QKeySequence::SelectAll, Editing::SelectAll},
-    {QKeySequence::Deselect, Editing::Deselect},
-    {QKeySequence::Copy, Editing::Copy},
-    {QKeySequence::Cut, Editing::Cut},
-    {QKeySequence::Paste, Editing::Paste},
-    {QKeySequence::Undo, Editing::Undo},
-    {QKeySequence::Redo, Editing::Redo},
-    {QKeySequence::DeleteStartOfWord, Editing::DeleteWordBack},
-    {QKeySequence::DeleteEndOfWord, Editing::DeleteWordForward},
-    {QKeySequence::DeleteEndOfLine, Editing::DeleteToEnd},
-    {QKeySequence::Delete, Editing::DeleteForward},
-};
-
-const EditingKey *editingKeyOf(const QKeyEvent *event)
-{
-    for (const EditingKey &binding : kEditingKeys) {
-        if (event->matches(binding.key))
-            return &binding;
-    }
-    return nullptr;
-}
-
-// Backspace, with Shift too, as a line edit takes it; it is no standard key
-// with Shift.
-bool isBackspace(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-}
-
 } // namespace
 
 EntryLine::EntryLine(QWidget *parent)
     : QWidget(parent)
+    , m_editor(m_text, QGuiApplication::clipboard())
 {
     EntryLineAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
@@ -137,105 +55,59 @@ EntryLine::~EntryLine() = default;
 
 void EntryLine::setText(const QString &text)
 {
-    if (text.size() > MaxLength) {
-        emit textRefused();
-        return;
-    }
-    m_slice.startAtBeginning();
-    afterEdit(m_text.setText(text));
+    const EntryEditor::Result result = m_editor.setText(text);
+    if (!result.refused)
+        m_slice.startAtBeginning();
+    tell(result);
 }
 
 void EntryLine::clear()
 {
     if (!m_text.text().isEmpty())
-        afterEdit(m_text.replace(0, m_text.size(), QString()));
+        tell(m_editor.replace(0, m_text.size(), QString()));
 }
 
 void EntryLine::setCursorPosition(int position) { moveCaret(position, false); }
 
 void EntryLine::setSelection(int start, int length)
 {
-    const qsizetype oldCursor = m_text.cursor();
-    const qsizetype oldStart = m_text.selectionStart();
-    const qsizetype oldEnd = m_text.selectionEnd();
     const qsizetype from = std::clamp<qsizetype>(start, 0, m_text.size());
-    m_text.select(from, std::clamp<qsizetype>(from + length, 0, m_text.size()));
-    afterCaretMove(oldCursor, oldStart, oldEnd);
+    tell(m_editor.select(from, from + length));
 }
 
-void EntryLine::selectAll() { setSelection(0, int(m_text.size())); }
+void EntryLine::selectAll() { tell(m_editor.selectAll()); }
 
 void EntryLine::deselect() { moveCaret(m_text.cursor(), false); }
 
-bool EntryLine::fits(qsizetype removed, qsizetype inserted) const
-{
-    return m_text.size() - removed + inserted <= MaxLength;
-}
+bool EntryLine::insert(const QString &text) { return tell(m_editor.insert(text)); }
 
-bool EntryLine::insert(const QString &text)
-{
-    return replace(int(m_text.selectionStart()), int(m_text.selectionEnd()), text);
-}
+bool EntryLine::replace(int from, int to, const QString &text) { return tell(m_editor.replace(from, to, text)); }
 
-bool EntryLine::replace(int from, int to, const QString &text)
-{
-    const qsizetype start = std::clamp<qsizetype>(from, 0, m_text.size());
-    return edit(start, std::clamp<qsizetype>(to, start, m_text.size()), text, EntryText::Kind::Other);
-}
+void EntryLine::undo() { tell(m_editor.undo()); }
 
-bool EntryLine::edit(qsizetype from, qsizetype to, const QString &text, EntryText::Kind kind)
-{
-    if (!fits(to - from, text.size())) {
-        emit textRefused();
-        return false;
-    }
-    afterEdit(m_text.replace(from, to, text, kind));
-    return true;
-}
+void EntryLine::redo() { tell(m_editor.redo()); }
 
-void EntryLine::undo()
-{
-    if (m_text.canUndo())
-        afterEdit(m_text.undo());
-}
+void EntryLine::copy() const { m_editor.copy(); }
 
-void EntryLine::redo()
-{
-    if (m_text.canRedo())
-        afterEdit(m_text.redo());
-}
+void EntryLine::cut() { tell(m_editor.cut()); }
 
-void EntryLine::copy() const
-{
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setText(selectedText());
-}
-
-void EntryLine::cut()
-{
-    if (!hasSelectedText())
-        return;
-    copy();
-    afterEdit(m_text.replaceSelection(QString()));
-}
-
-void EntryLine::paste()
-{
-    const QString clip = QGuiApplication::clipboard()->text();
-    if (!clip.isEmpty())
-        insert(clip);
-}
-
-void EntryLine::shareSelection() const
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (hasSelectedText() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
-}
+void EntryLine::paste() { tell(m_editor.paste()); }
 
 // ---- What every change tells ----
 
-void EntryLine::afterEdit(const EntryText::Change &change) { afterEdit(QList<EntryText::Change>{change}); }
+bool EntryLine::tell(const EntryEditor::Result &result)
+{
+    if (result.refused) {
+        emit textRefused();
+        return false;
+    }
+    if (result.changes.isEmpty())
+        afterCaretMove(result.oldCursor, std::min(result.oldCursor, result.oldAnchor),
+                       std::max(result.oldCursor, result.oldAnchor));
+    else
+        afterEdit(result.changes);
+    return true;
+}
 
 void EntryLine::afterEdit(const QList<EntryText::Change> &changes)
 {
@@ -272,14 +144,7 @@ void EntryLine::afterEdit(const QList<EntryText::Change> &changes)
         emit this->textChanged(text());
 }
 
-void EntryLine::moveCaret(qsizetype position, bool keepAnchor)
-{
-    const qsizetype oldCursor = m_text.cursor();
-    const qsizetype oldStart = m_text.selectionStart();
-    const qsizetype oldEnd = m_text.selectionEnd();
-    m_text.setCursor(position, keepAnchor);
-    afterCaretMove(oldCursor, oldStart, oldEnd);
-}
+void EntryLine::moveCaret(qsizetype position, bool keepAnchor) { tell(m_editor.setCursor(position, keepAnchor)); }
 
 void EntryLine::afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd)
 {
@@ -311,150 +176,12 @@ bool EntryLine::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isEditingKey(key)) {
+        if (EntryEditor::isEditingKey(key)) {
             key->accept();
             return true;
         }
     }
     return QWidget::event(event);
-}
-
-bool EntryLine::isEditingKey(const QKeyEvent *event) const
-{
-    if (editingKeyOf(event))
-        return true;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier || modifiers == Qt::KeypadModifier) {
-        if (event->key() < Qt::Key_Escape)
-            return true;
-        switch (event->key()) {
-        case Qt::Key_Delete:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Backspace:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
-bool EntryLine::runEditingKey(const QKeyEvent *event)
-{
-    // Looked up first: a typed letter, the most frequent key, goes no further.
-    const EditingKey *binding = editingKeyOf(event);
-    if (!binding && !isBackspace(event))
-        return false;
-    const qsizetype cursor = m_text.cursor();
-    const qsizetype size = m_text.size();
-    const bool selection = m_text.hasSelection();
-    const qsizetype selectionStart = m_text.selectionStart();
-    const qsizetype selectionEnd = m_text.selectionEnd();
-    // Deletes the selection if there is one, else [from, to).
-    const auto erase = [this, selection](qsizetype from, qsizetype to, EntryText::Kind kind) {
-        if (selection)
-            afterEdit(m_text.replaceSelection(QString()));
-        else if (from != to)
-            afterEdit(m_text.replace(from, to, QString(), kind));
-    };
-    if (!binding) {
-        // One code point back, as Backspace takes the last mark off a letter
-        // and the last letter of a word typed in parts; a surrogate pair whole.
-        qsizetype from = cursor - 1;
-        if (from > 0 && m_text.text().at(from).isLowSurrogate() && m_text.text().at(from - 1).isHighSurrogate())
-            --from;
-        erase(std::max<qsizetype>(0, from), cursor, EntryText::Kind::DeletingBack);
-        return true;
-    }
-    // The arrow keys go the way the text reads: Right goes back in a text
-    // that reads from the right.
-    const bool backwards = m_text.readsFromRight();
-    const qsizetype nextCharacter = backwards ? m_text.previousCharacter(cursor) : m_text.nextCharacter(cursor);
-    const qsizetype previousCharacter = backwards ? m_text.nextCharacter(cursor) : m_text.previousCharacter(cursor);
-    const auto nextWord = [this, backwards, cursor] {
-        return backwards ? m_text.previousWordStart(cursor) : m_text.nextWordStart(cursor);
-    };
-    const auto previousWord = [this, backwards, cursor] {
-        return backwards ? m_text.nextWordStart(cursor) : m_text.previousWordStart(cursor);
-    };
-    switch (binding->editing) {
-    case Editing::NextCharacter:
-        moveCaret(selection ? (backwards ? selectionStart : selectionEnd) : nextCharacter, false);
-        break;
-    case Editing::PreviousCharacter:
-        moveCaret(selection ? (backwards ? selectionEnd : selectionStart) : previousCharacter, false);
-        break;
-    case Editing::SelectNextCharacter:
-        moveCaret(nextCharacter, true);
-        break;
-    case Editing::SelectPreviousCharacter:
-        moveCaret(previousCharacter, true);
-        break;
-    case Editing::NextWord:
-        moveCaret(nextWord(), false);
-        break;
-    case Editing::PreviousWord:
-        moveCaret(previousWord(), false);
-        break;
-    case Editing::SelectNextWord:
-        moveCaret(nextWord(), true);
-        break;
-    case Editing::SelectPreviousWord:
-        moveCaret(previousWord(), true);
-        break;
-    case Editing::Start:
-        moveCaret(0, false);
-        break;
-    case Editing::End:
-        moveCaret(size, false);
-        break;
-    case Editing::SelectToStart:
-        moveCaret(0, true);
-        break;
-    case Editing::SelectToEnd:
-        moveCaret(size, true);
-        break;
-    case Editing::SelectAll:
-        selectAll();
-        break;
-    case Editing::Deselect:
-        deselect();
-        break;
-    case Editing::Copy:
-        copy();
-        break;
-    case Editing::Cut:
-        cut();
-        break;
-    case Editing::Paste:
-        paste();
-        break;
-    case Editing::Undo:
-        undo();
-        break;
-    case Editing::Redo:
-        redo();
-        break;
-    case Editing::DeleteWordBack:
-        erase(m_text.previousWordStart(cursor), cursor, EntryText::Kind::Other);
-        break;
-    case Editing::DeleteWordForward:
-        erase(cursor, m_text.nextWordStart(cursor), EntryText::Kind::Other);
-        break;
-    case Editing::DeleteToEnd:
-        erase(cursor, size, EntryText::Kind::Other);
-        break;
-    case Editing::DeleteForward:
-        erase(cursor, m_text.nextCharacter(cursor), EntryText::Kind::DeletingForward);
-        break;
-    }
-    // What the keys select is the system's selection, as what the mouse selects.
-    if (m_text.hasSelection() && (selectionStart != m_text.selectionStart() || selectionEnd != m_text.selectionEnd()))
-        shareSelection();
-    return true;
 }
 
 void EntryLine::keyPressEvent(QKeyEvent *event)
@@ -465,12 +192,8 @@ void EntryLine::keyPressEvent(QKeyEvent *event)
         emit keyPress(typed.at(0).unicode());
     else if (typed.isEmpty() && enter)
         emit keyPress(13);
-    if (runEditingKey(event)) {
-        event->accept();
-        return;
-    }
-    if (!enter && isTypedText(event)) {
-        edit(m_text.selectionStart(), m_text.selectionEnd(), typed, EntryText::Kind::Typing);
+    if (const std::optional<EntryEditor::Result> result = m_editor.runKey(event)) {
+        tell(*result);
         event->accept();
         return;
     }
@@ -493,7 +216,7 @@ void EntryLine::inputMethodEvent(QInputMethodEvent *event)
             from = std::clamp<qsizetype>(m_text.cursor() + event->replacementStart(), 0, m_text.size());
             to = std::clamp<qsizetype>(from + event->replacementLength(), from, m_text.size());
         }
-        if (!edit(from, to, commit, EntryText::Kind::Typing)) {
+        if (!tell(m_editor.replace(from, to, commit, EntryText::Kind::Typing))) {
             // Refused whole: what was being composed goes with it.
             m_slice.setPreedit(QString(), {});
             update();
@@ -590,17 +313,15 @@ void EntryLine::mousePressEvent(QMouseEvent *event)
 
 void EntryLine::dragSelectionAway()
 {
-    const qsizetype from = m_text.selectionStart();
-    const qsizetype to = m_text.selectionEnd();
-    const quint64 generation = m_text.generation();
+    const EntryEditor::Drag dragged = m_editor.startDrag();
     auto *data = new QMimeData;
-    data->setText(selectedText());
+    data->setText(dragged.text);
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    // Moved elsewhere: the text leaves, unless the line changed meanwhile.
-    if (action == Qt::MoveAction && drag->target() != this && m_text.generation() == generation)
-        afterEdit(m_text.replace(from, to, QString()));
+    // Dropped within the line, it has moved already.
+    if (action == Qt::MoveAction && drag->target() != this)
+        tell(m_editor.dragMovedAway(dragged));
 }
 
 void EntryLine::mouseMoveEvent(QMouseEvent *event)
@@ -632,13 +353,13 @@ void EntryLine::mouseReleaseEvent(QMouseEvent *event)
         m_dragPending = false;
         m_selecting = false;
         m_dragScroll.stop();
-        shareSelection();
+        m_editor.shareSelection();
     } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         // The middle button puts the system's selection where it is pressed.
         const QString selection = QGuiApplication::clipboard()->text(QClipboard::Selection);
         if (!selection.isEmpty()) {
             const qsizetype at = positionAt(event->position().toPoint());
-            edit(at, at, selection, EntryText::Kind::Other);
+            tell(m_editor.replace(at, at, selection));
         }
     } else {
         event->ignore();
@@ -689,7 +410,7 @@ QMenu *EntryLine::createContextMenu()
     add("edit-copy", "&Copy", QKeySequence::Copy, selection, [this] { copy(); });
     add("edit-paste", "&Paste", QKeySequence::Paste, clipboardHasText, [this] { paste(); });
     add("edit-delete", "Delete", QKeySequence::UnknownKey, selection,
-        [this] { afterEdit(m_text.replaceSelection(QString())); });
+        [this] { tell(m_editor.removeSelection()); });
     menu->addSeparator();
     add("select-all", "Select All", QKeySequence::SelectAll,
         !m_text.text().isEmpty() && selectionLength() != m_text.size(), [this] { selectAll(); });
@@ -737,11 +458,11 @@ void EntryLine::dropEvent(QDropEvent *event)
     }
     const QString dropped = event->mimeData()->text();
     if (event->source() == this && event->dropAction() == Qt::MoveAction) {
-        afterEdit(m_text.moveSelection(at));
+        tell(m_editor.moveSelection(at));
         event->accept();
         return;
     }
-    if (!edit(at, at, dropped, EntryText::Kind::Other)) {
+    if (!tell(m_editor.replace(at, at, dropped))) {
         event->ignore();
         return;
     }

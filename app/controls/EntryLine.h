@@ -5,19 +5,23 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "app/controls/EntryEditor.h"
 #include "app/controls/EntrySlice.h"
 #include "app/controls/EntryText.h"
 
 class QMenu;
 class QStyleOptionFrame;
 
-// The one-line box where the user types a chat line. It tells of every
-// typed character before it takes it (keyPress).
+// The one-line box where the user types a chat line. It tells of each key
+// that gives one character (one UTF-16 unit), and of Enter, before it takes
+// the key (keyPress); an input method's commit comes by no key and is not
+// told. What the keys do to the text is its editor's (EntryEditor); the box
+// paints, takes the mouse, input methods and drags, and tells each change.
 //
-// It holds at most MaxLength characters. Text that would make it longer, be
-// it typed, pasted, dropped, set or given by an input method or a screen
-// reader, is refused whole and told by textRefused: never cut short without a
-// word.
+// It holds at most MaxLength characters (UTF-16 units). Text that would make
+// it longer, be it typed, pasted, dropped, set or given by an input method or
+// a screen reader, is refused whole and told by textRefused: never cut short
+// without a word.
 //
 // However long its text, a key costs what the few thousand characters around
 // the caret cost: only that slice is laid out and drawn (EntrySlice), where a
@@ -29,7 +33,7 @@ class EntryLine : public QWidget
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged USER true)
 
 public:
-    static constexpr int MaxLength = 1024 * 1024;
+    static constexpr int MaxLength = EntryEditor::MaxLength;
 
     explicit EntryLine(QWidget *parent = nullptr);
     ~EntryLine() override;
@@ -108,26 +112,18 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Whether an edit's key or shortcut is this box's own, so that the
-    // window's shortcuts leave it to the box.
-    bool isEditingKey(const QKeyEvent *event) const;
-    // Runs the editing key; false when the key is none of them.
-    bool runEditingKey(const QKeyEvent *event);
-    bool fits(qsizetype removed, qsizetype inserted) const;
-    // Replaces [from, to) by text if the result fits, else tells textRefused.
-    bool edit(qsizetype from, qsizetype to, const QString &text, EntryText::Kind kind);
+    // Tells what an editor call did, or textRefused; false when refused.
+    bool tell(const EntryEditor::Result &result);
     QMenu *createContextMenu();
 
     // The change of text, caret and selection that an edit made, told to the
     // screen, the accessibility tree, the input method and the signals; an
     // action of several edits is told as one, with one textChanged.
-    void afterEdit(const EntryText::Change &change);
     void afterEdit(const QList<EntryText::Change> &changes);
     void afterCaretMove(qsizetype oldCursor, qsizetype oldStart, qsizetype oldEnd);
     // Draws anew and tells the input method, the caret shown again.
     void showChange();
     void moveCaret(qsizetype position, bool keepAnchor);
-    void shareSelection() const;
     // Drags the selection out as text; moved elsewhere, it leaves the line.
     void dragSelectionAway();
 
@@ -145,6 +141,7 @@ private:
     void restartBlinking();
 
     EntryText m_text;
+    EntryEditor m_editor;
 
     // A cache of what paints: mutable.
     mutable EntrySlice m_slice{m_text};

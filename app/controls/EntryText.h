@@ -15,7 +15,8 @@
 // row, and deleting in a row, make one step each; an action of several edits
 // (a selection dragged elsewhere in the line) is one step too, undone and
 // redone whole. The steps together keep at most MaxUndoCharacters
-// characters; the oldest go first.
+// characters; the oldest go first, though the newest stays whatever its
+// size, so the last edit can always be undone.
 //
 // Boundaries (characters as the user sees them, words) are looked for in a
 // window around the position, so finding one costs the same however long the
