@@ -326,12 +326,15 @@ void ChatLog::updateScrollBar()
 {
     // The bar counts lines: its value is the line at the top of the view, its
     // end the top line of the view that shows the newest line at the bottom.
-    // A view that follows the newest line is brought there first.
+    // A view that follows the newest line is brought there first, and drawn
+    // anew if that moves it: the frame that comes next takes what is on
+    // screen to be at the view's top.
     const auto [bottomTop, bottomOffset] = newestAtBottom();
     const qint64 first = m_store.firstLineNumber();
-    if (m_following) {
+    if (m_following && (m_topLine != bottomTop || m_topOffset != bottomOffset)) {
         m_topLine = bottomTop;
         m_topOffset = bottomOffset;
+        viewport()->update();
     }
 
     m_scrollBarTimer.stop();
