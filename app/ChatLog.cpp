@@ -188,8 +188,8 @@ QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
     if (const auto found = m_layouts.constFind(lineNumber); found != m_layouts.constEnd())
         return **found;
     if (m_layouts.size() >= kMostLayouts) {
-        // Text that comes while the box is not drawn (another tab is in
-        // front) lays out lines at the end without painting them.
+        // Lines laid out for the view but not painted, while the window is
+        // minimized, say, go here.
         m_layouts.removeIf(
             [lineNumber](const auto &it) { return std::abs(it.key() - lineNumber) > kMostLayouts / 4; });
     }
@@ -252,6 +252,9 @@ void ChatLog::scheduleFrame()
 
 void ChatLog::drawFrame()
 {
+    // A box that is not shown lays out nothing: it catches up when shown.
+    if (!isVisible())
+        return;
     m_sinceFrame.restart();
     const qint64 oldTop = m_topLine;
     const qreal oldOffset = m_topOffset;
@@ -324,6 +327,8 @@ void ChatLog::scrollByPixels(qreal dy)
 
 void ChatLog::updateScrollBar()
 {
+    if (!isVisible())
+        return;
     // The bar counts lines: its value is the line at the top of the view, its
     // end the top line of the view that shows the newest line at the bottom.
     // A view that follows the newest line is brought there first, and drawn
@@ -370,6 +375,8 @@ void ChatLog::ensureCaretVisible()
         viewport()->update();
         return;
     }
+    if (!isVisible())
+        return;
     const qint64 line = lineNumberAt(m_caret);
     const QTextLayout &layout = layoutOf(line);
     const QTextLine row = layout.lineForTextPosition(int(m_caret - m_store.lineShownStart(line - m_store.firstLineNumber())));
@@ -445,6 +452,14 @@ void ChatLog::paintEvent(QPaintEvent *event)
             return it.key() < top - kSpareLayouts / 2 || it.key() > line + kSpareLayouts / 2;
         });
     }
+}
+
+void ChatLog::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // Nothing was laid out while hidden: the view and its bar catch up at
+    // once, before the view is drawn.
+    updateScrollBar();
 }
 
 void ChatLog::resizeEvent(QResizeEvent *event)
@@ -727,6 +742,8 @@ void ChatLog::contextMenuEvent(QContextMenuEvent *event)
 
 QRect ChatLog::characterRect(int offset) const
 {
+    if (!isVisible())
+        return QRect();
     const qint64 at = clampOffset(m_store.shownBase() + offset);
     const qint64 first = m_store.firstLineNumber();
     const qint64 last = first + m_store.lineCount() - 1;
@@ -769,7 +786,7 @@ QRect ChatLog::characterRect(int offset) const
 
 int ChatLog::offsetAt(const QPoint &viewportPoint) const
 {
-    if (!viewport()->rect().contains(viewportPoint))
+    if (!isVisible() || !viewport()->rect().contains(viewportPoint))
         return -1;
     return int(absoluteAt(viewportPoint) - m_store.shownBase());
 }

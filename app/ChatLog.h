@@ -16,9 +16,11 @@ class QTextLayout;
 // The chat log: a locked multi-line box that is only ever appended to.
 //
 // What it keeps and how that shows (line ends, control pictures, the cut of
-// endless lines, the caps) is the LogStore's; this box only draws it. It lays
-// out and paints the lines in view and nothing else, each line as one
-// QTextLayout wrapped at the box's width and kept while it stays in view.
+// endless lines, the bound on what one character shows, the caps) is the
+// LogStore's; this box only draws it. It lays out and paints the lines in
+// view and nothing else, and nothing at all while it is not shown, each line
+// as one QTextLayout wrapped at the box's width and kept while it stays in
+// view.
 // However fast text comes, it draws at most once a frame, and at once when
 // nothing else is waiting. Every append brings the caret and the view to the
 // newest text. The user can scroll, select with the mouse and the keyboard,
@@ -92,6 +94,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

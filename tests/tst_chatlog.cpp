@@ -264,6 +264,29 @@ private slots:
         QVERIFY2(log->laidOutLines() <= 1024, qPrintable(QString::number(log->laidOutLines())));
     }
 
+    void shouldLayOutNothingWhileHidden()
+    {
+        // Text comes while the Connection Setup tab is in front.
+        auto window = openWindow();
+        QVERIFY(window);
+        ChatLog &log = *window->Text5;
+        QVERIFY(!log.isVisible());
+        for (int i = 0; i < 100; ++i)
+            log.appendText(u"<Peer>a"_s + QString(500, QChar(0x0301)) + u" line %1\r\n"_s.arg(i));
+        QVERIFY(drawingDone(log));
+        QCOMPARE(log.laidOutLines(), 0);
+        QVERIFY(!log.characterRect(log.shownLength() - 2).isValid());
+        QCOMPARE(log.offsetAt(QPoint(10, 10)), -1);
+
+        // Shown, it catches up: the newest line in view, the bar at its end.
+        showTab(*window, 1);
+        QTRY_VERIFY(log.characterRect(log.shownLength() - 2).isValid());
+        QVERIFY(log.laidOutLines() > 0);
+        QScrollBar *bar = log.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     void shouldSelectWithTheKeyboardAndCopy()
     {
         auto log = shownLog();
