@@ -11,10 +11,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "app/ChatLogAccessible.h"
 
@@ -207,14 +210,35 @@ QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
+    // Before Qt breaks a row within a word it looks for the word's end, and
+    // in a long run without a break that is the run's end, again for every
+    // row: a line of many rows of one word costs the square of its length.
+    // A word longer than a row has pixels never fits on a row, so a row that
+    // starts in one is broken anywhere at once, where Qt would break it.
+    const qsizetype longestWord = qsizetype(width);
+    std::vector<qsizetype> breaks;
+    if (text.size() > longestWord) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+            breaks.push_back(at);
+    }
+    QTextOption anywhere = option;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    auto nextBreak = breaks.cbegin();
     qreal y = 0;
     for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+        if (!breaks.empty()) {
+            nextBreak = std::upper_bound(nextBreak, breaks.cend(), qsizetype(row.textStart()));
+            const bool inLongWord = nextBreak != breaks.cend() && *nextBreak - row.textStart() > longestWord;
+            layout->setTextOption(inLongWord ? anywhere : option);
+        }
         row.setLineWidth(width);
         row.setPosition(QPointF(0, y));
         // Rows stand on whole pixels, so that what is shown can be moved
         // by whole pixels and stay as it would be drawn anew.
         y += std::ceil(row.height());
     }
+    layout->setTextOption(option);
     layout->endLayout();
     return *layout;
 }

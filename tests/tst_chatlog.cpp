@@ -287,6 +287,46 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    void shouldBreakAWordOnlyWhereItFitsOnNoRow()
+    {
+        // Tall enough to show every row of the line.
+        ChatLog log;
+        log.resize(361, 3000);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const QString words = u"word "_s.repeated(40);
+        const QString run = u"x"_s.repeated(3000);
+        const QString line = words + run + u" "_s + words;
+        log.appendText(line);
+        QTRY_VERIFY(log.characterRect(0).isValid());
+        QList<int> rowStarts;
+        int top = -1;
+        for (int i = 0; i < line.size(); ++i) {
+            const QRect rect = log.characterRect(i);
+            QVERIFY2(rect.isValid() && rect.right() <= log.viewport()->width(), qPrintable(QString::number(i)));
+            if (rect.top() != top)
+                rowStarts << i;
+            top = rect.top();
+        }
+        rowStarts << int(line.size());
+        const int runStart = int(words.size());
+        const int runEnd = runStart + int(run.size());
+        QVERIFY(rowStarts.contains(runStart)); // the run does not fit after the words
+        QList<int> runRows;
+        for (int row = 0; row + 1 < rowStarts.size(); ++row) {
+            const int start = rowStarts.at(row);
+            if (start >= runStart && start < runEnd)
+                runRows << std::min(rowStarts.at(row + 1), runEnd) - start;
+            else if (start > 0) // words wrap between words
+                QVERIFY2(line.at(start - 1) == u' ', qPrintable(QString::number(start)));
+        }
+        // Within the run, every row but its last is full.
+        QVERIFY(runRows.size() > 10);
+        for (int row = 1; row + 1 < runRows.size(); ++row)
+            QCOMPARE(runRows.at(row), runRows.first());
+        QVERIFY(runRows.last() <= runRows.first());
+    }
+
     void shouldSelectWithTheKeyboardAndCopy()
     {
         auto log = shownLog();
