@@ -161,10 +161,13 @@ void ChatLog::selectAll()
 
 void ChatLog::copy() const
 {
-    if (!hasSelection())
-        return;
-    QApplication::clipboard()->setText(
-        m_store.shownText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)));
+    if (hasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+QString ChatLog::selectedText() const
+{
+    return m_store.copiedText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor));
 }
 
 qint64 ChatLog::clampOffset(qint64 absoluteOffset) const
@@ -696,10 +699,8 @@ void ChatLog::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_selectingByMouse) {
         m_selectingByMouse = false;
-        if (hasSelection() && QApplication::clipboard()->supportsSelection()) {
-            QApplication::clipboard()->setText(
-                m_store.shownText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)), QClipboard::Selection);
-        }
+        if (hasSelection() && QApplication::clipboard()->supportsSelection())
+            QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
     }
 }
 

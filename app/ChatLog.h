@@ -24,8 +24,10 @@ class QTextLayout;
 // However fast text comes, it draws at most once a frame, and at once when
 // nothing else is waiting. Every append brings the caret and the view to the
 // newest text. The user can scroll, select with the mouse and the keyboard,
-// select all and copy; the text is read by screen readers through the
-// accessible text interface, in the form shown: every line end as one "\n".
+// select all and copy (what is copied is the text as shown, with what a
+// character leaves out on screen put back); the text is read by screen
+// readers through the accessible text interface, in the form shown: every
+// line end as one "\n".
 class ChatLog : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -134,6 +136,7 @@ private:
     qint64 caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const;
     qint64 verticalMove(qint64 from, int rows) const;
     qint64 rowEdge(qint64 from, bool end) const;
+    QString selectedText() const;
     void notifyCaret() const;
     void notifySelection() const;
 

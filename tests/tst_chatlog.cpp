@@ -287,6 +287,38 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
     }
 
+    void shouldShowAFewMarksOnACharacterAndCopyThemAll()
+    {
+        auto log = shownLog();
+        QVERIFY(log);
+        const QString marks = QString(200, QChar(0x0301));
+        log->appendText(u"<Peer>a"_s + marks + u"\r\n<Guest>hi\r\n"_s);
+        QCOMPARE(log->text(), u"<Peer>a"_s + marks + u"\r\n<Guest>hi\r\n"_s);
+        const QString shown = u"<Peer>a"_s + marks.left(4) + u"\n<Guest>hi\n"_s;
+        QCOMPARE(allShown(*log), shown);
+        // A screen reader reads what is shown.
+        QAccessibleTextInterface *text = textInterface(*log);
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), shown);
+
+        // What is copied is everything that came, in the form shown.
+        QTest::keyClick(log.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(log.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"<Peer>a"_s + marks + u"\n<Guest>hi\n"_s);
+        // The caret steps over the letter with its marks; selected, it
+        // copies with all of them, and so does a selection across it.
+        QTest::keyClick(log.get(), Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(log.get(), Qt::Key_Right);
+        QTest::keyClick(log.get(), Qt::Key_Right, Qt::ShiftModifier);
+        log->copy();
+        QCOMPARE(QApplication::clipboard()->text(), u"a"_s + marks);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(log.get(), Qt::Key_Right, Qt::ShiftModifier);
+        log->copy();
+        QCOMPARE(QApplication::clipboard()->text(), u"a"_s + marks + u"\n<G"_s);
+    }
+
     void shouldBreakAWordOnlyWhereItFitsOnNoRow()
     {
         // Tall enough to show every row of the line.
