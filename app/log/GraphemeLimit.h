@@ -2,9 +2,10 @@
 
 #include <QtGlobal>
 
-// Which characters of a line on screen are drawn, read one code point after
-// the other from the line's start: what one character on screen may cost is
-// bounded, the way a terminal keeps only a few combining marks in a cell.
+// Decides which characters of a line are drawn on screen, read one code
+// point after the other from the line's start: what one character on screen
+// may cost is bounded, the way a terminal keeps only a few combining marks in
+// a cell.
 //
 // A character with what joins it (combining marks; format characters such
 // as joiners, variation selectors and tags; emoji modifiers; whatever follows
@@ -26,9 +27,10 @@ public:
     // Whether the code point, the next one of the line, shows.
     bool shows(char32_t c);
 
-    // Whether a code point shows whatever came before it (but a zero width
-    // joiner), starts a character of its own and joins nothing to it: most
-    // do, and a run of them may be passed over at once, with passedRun().
+    // Whether a code point shows and starts a character of its own whatever
+    // came before it but a zero width joiner, and the next one can join it
+    // only as a mark or a format character would. Most do: a run of them
+    // may be passed over at once, and passedRun() called after it.
     static bool startsAlone(char32_t c);
     bool joinsNext() const { return m_last == ZeroWidthJoiner; }
     void passedRun()

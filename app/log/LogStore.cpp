@@ -295,7 +295,8 @@ void LogStore::appendPiece(QStringView piece)
     const qsizetype size = m_text.size() - start;
     for (qsizetype i = 0; i < size;) {
         // Most text is a run of characters that only make the line longer.
-        const qsizetype run = m_limit.joinsNext() ? i : nextSpecial(chars, i, size);
+        const bool special = m_limit.joinsNext() || !plainUnits()[chars[i]];
+        const qsizetype run = special ? i : nextSpecial(chars, i, size);
         while (i < run) {
             Line &line = m_lines.back();
             const qsizetype room = MaxShownLineLength - line.length;
