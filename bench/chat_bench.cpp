@@ -26,6 +26,16 @@
 //       whose caret does not blink, so that only typing changes its pixels.
 //       It ends when the log ends with TEXT (and closes the connection, as a
 //       user would) or when the peer closes.
+//   kelvanto-bench-chat glyphs --shape marks|letters|scripts [--hidden] [--stall] [--seconds N]
+//       A listening window takes 20 chat lines a second for N s (8) from a
+//       peer process of its own (glyphs-peer): each line "<Peer>", a letter
+//       and 9,999 more characters of the shape, CR LF. The shapes: combining
+//       marks all on the one letter; more letters (plain text of the same
+//       size, the baseline); Latin and Greek letters by turns. The Chat tab
+//       is in front, or with --hidden the other one. Prints the CPU time the
+//       window's process took per line, from the first line until the log
+//       has the last and has drawn it; or, with --stall, the longest
+//       event-loop stall meanwhile (a run of its own: the meter takes a core).
 //   kelvanto-bench-chat entry [--budget-ms N]
 //       Keys into the entry line holding all but one of its MaxLength
 //       characters, each timed until it is drawn (KeyTimer): caret moves,
@@ -55,6 +65,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -709,6 +721,125 @@ int entry(const QStringList &args)
     return 0;
 }
 
+// ---- hostile text at chat pace ----
+
+constexpr int kGlyphsLinesPerSecond = 20;
+constexpr int kGlyphsTimeoutMs = 120000;
+const QString kGlyphsEnd = QStringLiteral("<Peer>end of the glyphs\r\n");
+
+// A chat line of the peer's: a letter and 9,999 more characters of a shape.
+QString glyphsLine(const QString &shape)
+{
+    QString body = QStringLiteral("a");
+    if (shape == QLatin1String("marks"))
+        body += QString(9999, QChar(0x0301));
+    else if (shape == QLatin1String("letters"))
+        body += QString(9999, QLatin1Char('a'));
+    else if (shape == QLatin1String("scripts"))
+        body += QStringLiteral(u"\u03b1a").repeated(5000).left(9999);
+    else
+        fail(QStringLiteral("no such shape: ") + shape);
+    return ChatStream::chatLine(QStringLiteral("Peer"), body);
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The peer process: connects, writes one line every 1/20 s on the clock
+// (late lines go at once, so the pace holds on average), then the end.
+int glyphsPeer(const QStringList &args)
+{
+    const quint16 port = quint16(option(args, QStringLiteral("--port")).toUInt());
+    const int lines = option(args, QStringLiteral("--lines")).toInt();
+    const QByteArray line = glyphsLine(option(args, QStringLiteral("--shape"))).toUtf8();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(kLinkTimeoutMs))
+        fail(QStringLiteral("the glyphs peer did not connect"));
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    pace.setSingleShot(true);
+    QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+        socket.write(line);
+        if (++sent == lines) {
+            socket.write(kGlyphsEnd.toUtf8());
+            loop.quit();
+            return;
+        }
+        pace.start(int(std::max<qint64>(0, qint64(sent) * 1000 / kGlyphsLinesPerSecond - clock.elapsed())));
+    });
+    pace.start(0);
+    loop.exec();
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(kLinkTimeoutMs))
+            fail(QStringLiteral("the glyphs peer could not write"));
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(kLinkTimeoutMs);
+    return 0;
+}
+
+int glyphs(const QStringList &args)
+{
+    const QString shape = option(args, QStringLiteral("--shape"));
+    const int lines = option(args, QStringLiteral("--seconds"), QStringLiteral("8")).toInt() * kGlyphsLinesPerSecond;
+    glyphsLine(shape); // a shape that does not exist fails here
+    auto window = openWindow();
+    const quint16 port = freeTcpPort();
+    listen(*window, port);
+    if (!args.contains(QStringLiteral("--hidden")))
+        showChat(*window);
+    QTest::qWait(kSettleMs);
+
+    QEventLoop loop;
+    StallMeter meter;
+    const bool measureStalls = args.contains(QStringLiteral("--stall"));
+    double cpuAtStart = -1;
+    QObject::connect(window->Winsock1, &SocketComponent::dataArrival, &loop, [&] {
+        if (cpuAtStart < 0) {
+            cpuAtStart = cpuSeconds();
+            if (measureStalls)
+                meter.start();
+        }
+        if (window->Text5->text().endsWith(kGlyphsEnd))
+            loop.quit();
+    });
+    QTimer::singleShot(kGlyphsTimeoutMs, &loop, &QEventLoop::quit);
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedChannels);
+    peer.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("glyphs-peer"), QStringLiteral("--port"), QString::number(port),
+                QStringLiteral("--shape"), shape, QStringLiteral("--lines"), QString::number(lines)});
+    loop.exec();
+    if (!window->Text5->text().endsWith(kGlyphsEnd))
+        fail(QStringLiteral("the log did not get the %1 lines within %2 ms").arg(lines).arg(kGlyphsTimeoutMs));
+    // Until what came is drawn.
+    if (!QTest::qWaitFor([&] { return !window->Text5->isDrawingDue(); }, kLinkTimeoutMs))
+        fail(QStringLiteral("the log did not draw the last lines"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const double cpu = cpuSeconds() - cpuAtStart;
+    meter.stop();
+    if (!QTest::qWaitFor([&] { return peer.state() == QProcess::NotRunning; }, kLinkTimeoutMs))
+        peer.kill();
+    peer.waitForFinished();
+
+    if (measureStalls)
+        print("max_stall_ms", meter.longestStallMs());
+    else
+        print("cpu_per_line_ms", cpu * 1000 / lines);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -730,8 +861,12 @@ int main(int argc, char *argv[])
         result = serve(args);
     else if (mode == QLatin1String("entry"))
         result = entry(args);
+    else if (mode == QLatin1String("glyphs"))
+        result = glyphs(args);
+    else if (mode == QLatin1String("glyphs-peer"))
+        result = glyphsPeer(args);
     else
-        fail(QStringLiteral("usage: kelvanto-bench-chat flood|append|latency|serve|entry [options]"));
+        fail(QStringLiteral("usage: kelvanto-bench-chat flood|append|latency|serve|entry|glyphs [options]"));
     std::fflush(stdout);
     return result;
 }

@@ -30,6 +30,8 @@ STARTS_PER_ROUND = 3
 LINE_SAMPLES = 30
 PACE_INTERVAL_S = 0.05
 PACE_SECONDS = 20
+GLYPHS_SECONDS = 4
+GLYPHS_SHAPES = ("marks", "letters", "scripts")
 
 
 def log(*parts):
@@ -376,6 +378,19 @@ class Bench:
     def entry(self):
         return key_values([self.bench("kelvanto-bench-chat"), "entry"], self.env)
 
+    def glyphs(self):
+        """Hostile text at chat pace, each shape beside plain lines of the same
+        size: the longest stall, and the CPU per line with the Chat tab in front
+        and behind the other tab."""
+        values = {}
+        for shape in GLYPHS_SHAPES:
+            command = [self.bench("kelvanto-bench-chat"), "glyphs", "--shape", shape,
+                       "--seconds", str(GLYPHS_SECONDS)]
+            values[shape + "_stall_ms"] = key_values(command + ["--stall"], self.env)["max_stall_ms"]
+            values[shape + "_cpu_ms"] = key_values(command, self.env)["cpu_per_line_ms"]
+            values[shape + "_hidden_cpu_ms"] = key_values(command + ["--hidden"], self.env)["cpu_per_line_ms"]
+        return values
+
     def one_line(self):
         """A line from a peer until the first drawing of it: in the log, or in
         the terminal's window; one window on the screen at a time."""
@@ -462,8 +477,8 @@ def row(figure, ours, terminals, other, ratio, target, met):
 
 
 def table(m, runs):
-    s, f, k, l, a, p, o, c, e = (m["start"], m["flood"], m["keys"], m["long"], m["append"], m["latency"],
-                                 m["line"], m["pace"], m["entry"])
+    s, f, k, l, a, p, o, c, e, g = (m["start"], m["flood"], m["keys"], m["long"], m["append"], m["latency"],
+                                    m["line"], m["pace"], m["entry"], m["glyphs"])
     rows = []
     none = ("-",) * len(TERMINALS)
 
@@ -527,6 +542,20 @@ def table(m, runs):
     bounded("  the median key (vs the empty entry line)", e["full_median_ms"], e["empty_median_ms"], None)
     bounded("Enter sending a full entry line (vs a short line)", e["enter_full_ms"], e["enter_short_ms"], 50)
 
+    def stall(figure, shape, limit):
+        ours, base = g[shape + "_stall_ms"], g["letters_stall_ms"]
+        rows.append(row(figure, "%.1f ms" % ours, none, "%.1f ms" % base, "%.2fx" % (ours / base),
+                        "<= %g ms" % limit, ours <= limit))
+
+    stall("longest event-loop stall, 20 lines/s of a letter and 9,999 marks (vs plain lines)", "marks", 50)
+    stall("  the same, Latin and Greek letters by turns (vs plain lines)", "scripts", 50)
+    vs("CPU per line of a letter and 9,999 marks (vs plain lines of the same size)", "ms", g["marks_cpu_ms"],
+       g["letters_cpu_ms"], 2.0, "%.2f")
+    vs("  the same, the Chat tab hidden (vs plain lines, hidden)", "ms", g["marks_hidden_cpu_ms"],
+       g["letters_hidden_cpu_ms"], 2.0, "%.2f")
+    vs("  Latin and Greek letters by turns (vs plain lines)", "ms", g["scripts_cpu_ms"], g["letters_cpu_ms"], 2.0,
+       "%.2f")
+
     header = ("Figure", "Kelvanto Chat") + TERMINALS + ("Baseline", "Ratio", "Target", "Met")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     lines = ["Kelvanto Chat benchmarks: medians of %d runs" % runs]
@@ -542,7 +571,7 @@ def main():
     parser.add_argument("--build", default="build-release", help="the release build folder")
     parser.add_argument("--runs", type=int, default=5, help="measured rounds per figure (after one warm-up)")
     parser.add_argument("--only", nargs="*",
-                        help="figures to run: start flood keys long append latency line pace entry")
+                        help="figures to run: start flood keys long append latency line pace entry glyphs")
     args = parser.parse_args()
 
     for tool in ("Xvfb", "nc", "stty") + TERMINALS:
@@ -567,7 +596,7 @@ def main():
     bench = Bench(build, env, data)
     steps = {"start": bench.start_and_exit, "flood": bench.flood, "keys": bench.keys, "long": bench.long_line,
              "append": bench.append, "latency": bench.latency, "line": bench.one_line, "pace": bench.pace,
-             "entry": bench.entry}
+             "entry": bench.entry, "glyphs": bench.glyphs}
     # The chat-pace run is long and warms up in its first second; the entry
     # line's keys warm up in their own process.
     warms_itself = {"pace", "entry"}

@@ -11,9 +11,9 @@
 //   what the user reads;
 // - the lines on screen are those that a plain, character by character
 //   reading of the appends gives (line ends, control pictures, the cut of
-//   long lines, the direction marks each append leaves open closed after
-//   it), the newest of them past the caps, and the shown text is those lines
-//   joined by "\n";
+//   long lines, what each character shows within its bounds, the direction
+//   marks each append leaves open closed after it), the newest of them past
+//   the caps, and the shown text is those lines joined by "\n";
 // - and, from the sanitizers, no crash, leak of bounds or undefined behaviour.
 
 #include <QStringList>
@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/controls/log/GraphemeLimit.h"
 #include "app/controls/log/LogStore.h"
 #include "net/StreamDecoder.h"
 
@@ -72,7 +73,8 @@ Reading plainReading(const QStringList &appends)
     bool lineTurnsText = false; // the last line holds right-to-left letters or marks
     int textLength = 0; // characters of the text on the last line, without closing marks
     bool lastWasCR = false;
-    bool lastWasHigh = false;
+    GraphemeLimit limit; // what the last line shows
+    QString held; // a first half of a pair that ended the last append, read with the next
     for (const QString &text : appends) {
         QString open; // closers of the marks this append opened on its line, innermost first
         int ignored = 0;
@@ -95,29 +97,42 @@ Reading plainReading(const QStringList &appends)
             reading.shown += QLatin1Char('\n');
             reading.lengths.push_back(0);
             textLength = 0;
-            lastWasHigh = false;
+            limit = GraphemeLimit();
             open.clear();
             ignored = 0;
         };
-        for (QChar c : text) {
+        const QString chars = held + text;
+        held.clear();
+        for (qsizetype i = 0; i < chars.size();) {
+            const QChar c = chars[i];
             const char16_t u = c.unicode();
             if (u == u'\n' && lastWasCR) {
                 lastWasCR = false;
+                ++i;
                 continue;
             }
             if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
                 newLine();
                 lastWasCR = u == u'\r';
+                ++i;
                 continue;
             }
+            if (c.isHighSurrogate() && i + 1 == chars.size()) {
+                held = c;
+                break;
+            }
             lastWasCR = false;
-            const int width = c.isLowSurrogate() && lastWasHigh ? 0 : c.isHighSurrogate() ? 2 : 1;
-            if (width > 0 && textLength + width > LogStore::MaxShownLineLength)
+            const bool pair = c.isHighSurrogate() && chars[i + 1].isLowSurrogate();
+            const int width = pair ? 2 : 1;
+            if (textLength + width > LogStore::MaxShownLineLength)
                 newLine();
-            reading.shown += LogStore::shownCharacter(c);
-            ++reading.lengths.back();
-            ++textLength;
-            lastWasHigh = c.isHighSurrogate();
+            textLength += width;
+            i += width;
+            if (!limit.shows(pair ? QChar::surrogateToUcs4(c, chars[i - 1]) : char32_t(u)))
+                continue;
+            for (qsizetype k = i - width; k < i; ++k)
+                reading.shown += LogStore::shownCharacter(chars[k]);
+            reading.lengths.back() += width;
             const bool opens = (u >= 0x202A && u <= 0x202E && u != 0x202C) || (u >= 0x2066 && u <= 0x2068);
             if (opens) {
                 if (open.size() < 125)

@@ -452,6 +452,101 @@ private slots:
         QVERIFY2(log->laidOutLines() <= 1024, qPrintable(QString::number(log->laidOutLines())));
     }
 
+    void shouldLayOutNothingWhileHidden()
+    {
+        // Text comes while the Connection Setup tab is in front.
+        auto window = openWindow();
+        QVERIFY(window);
+        ChatLog &log = *window->Text5;
+        QVERIFY(!log.isVisible());
+        for (int i = 0; i < 100; ++i)
+            log.appendText(u"<Peer>a"_s + QString(500, QChar(0x0301)) + u" line %1\r\n"_s.arg(i));
+        QVERIFY(drawingDone(log));
+        QCOMPARE(log.laidOutLines(), 0);
+        QVERIFY(!log.characterRect(log.shownLength() - 2).isValid());
+        QCOMPARE(log.offsetAt(QPoint(10, 10)), -1);
+
+        // Shown, it catches up: the newest line in view, the bar at its end.
+        showTab(*window, 1);
+        QTRY_VERIFY(log.characterRect(log.shownLength() - 2).isValid());
+        QVERIFY(log.laidOutLines() > 0);
+        QScrollBar *bar = log.verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void shouldShowAFewMarksOnACharacterAndCopyThemAll()
+    {
+        auto log = shownLog();
+        QVERIFY(log);
+        const QString marks = QString(200, QChar(0x0301));
+        log->appendText(u"<Peer>a"_s + marks + u"\r\n<Guest>hi\r\n"_s);
+        QCOMPARE(log->text(), u"<Peer>a"_s + marks + u"\r\n<Guest>hi\r\n"_s);
+        const QString shown = u"<Peer>a"_s + marks.left(4) + u"\n<Guest>hi\n"_s;
+        QCOMPARE(allShown(*log), shown);
+        // A screen reader reads what is shown.
+        QAccessibleTextInterface *text = textInterface(*log);
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), shown);
+
+        // What is copied is everything that came, in the form shown.
+        QTest::keyClick(log.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(log.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), u"<Peer>a"_s + marks + u"\n<Guest>hi\n"_s);
+        // The caret steps over the letter with its marks; selected, it
+        // copies with all of them, and so does a selection across it.
+        QTest::keyClick(log.get(), Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(log.get(), Qt::Key_Right);
+        QTest::keyClick(log.get(), Qt::Key_Right, Qt::ShiftModifier);
+        log->copy();
+        QCOMPARE(QApplication::clipboard()->text(), u"a"_s + marks);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(log.get(), Qt::Key_Right, Qt::ShiftModifier);
+        log->copy();
+        QCOMPARE(QApplication::clipboard()->text(), u"a"_s + marks + u"\n<G"_s);
+    }
+
+    void shouldBreakAWordOnlyWhereItFitsOnNoRow()
+    {
+        // Tall enough to show every row of the line.
+        ChatLog log;
+        log.resize(361, 3000);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const QString words = u"word "_s.repeated(40);
+        const QString run = u"x"_s.repeated(3000);
+        const QString line = words + run + u" "_s + words;
+        log.appendText(line);
+        QTRY_VERIFY(log.characterRect(0).isValid());
+        QList<int> rowStarts;
+        int top = -1;
+        for (int i = 0; i < line.size(); ++i) {
+            const QRect rect = log.characterRect(i);
+            QVERIFY2(rect.isValid() && rect.right() <= log.viewport()->width(), qPrintable(QString::number(i)));
+            if (rect.top() != top)
+                rowStarts << i;
+            top = rect.top();
+        }
+        rowStarts << int(line.size());
+        const int runStart = int(words.size());
+        const int runEnd = runStart + int(run.size());
+        QVERIFY(rowStarts.contains(runStart)); // the run does not fit after the words
+        QList<int> runRows;
+        for (int row = 0; row + 1 < rowStarts.size(); ++row) {
+            const int start = rowStarts.at(row);
+            if (start >= runStart && start < runEnd)
+                runRows << std::min(rowStarts.at(row + 1), runEnd) - start;
+            else if (start > 0) // words wrap between words
+                QVERIFY2(line.at(start - 1) == u' ', qPrintable(QString::number(start)));
+        }
+        // Within the run, every row but its last is full.
+        QVERIFY(runRows.size() > 10);
+        for (int row = 1; row + 1 < runRows.size(); ++row)
+            QCOMPARE(runRows.at(row), runRows.first());
+        QVERIFY(runRows.last() <= runRows.first());
+    }
+
     void shouldSelectWithTheKeyboardAndCopy()
     {
         auto log = shownLog();

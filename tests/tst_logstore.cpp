@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "app/controls/log/GraphemeLimit.h"
 #include "app/controls/log/LogStore.h"
 
 using namespace Qt::StringLiterals;
@@ -7,7 +8,8 @@ using namespace Qt::StringLiterals;
 // What the chat log keeps and how it shows, without a window: it keeps
 // exactly what was appended, shows every kind of line end as a line break,
 // shows control characters as their pictures, cuts endless lines on screen,
-// and keeps only the newest lines past its caps.
+// bounds what one character shows, and keeps only the newest lines past its
+// caps.
 class LogStoreTest : public QObject
 {
     Q_OBJECT
@@ -132,6 +134,10 @@ private slots:
             << QStringList{u"USER"_s, u"<G>hi"_s, u"\r\n"_s} << QStringList{u"USER<G>hi"_s, ""};
         QTest::newRow("a line end first isolates nothing")
             << QStringList{u"\u05e9"_s, u"\r\nx"_s} << QStringList{u"\u05e9"_s, u"x"_s};
+        QTest::newRow("a line of a great many appends isolates the first of them")
+            << QStringList(1000, u"\u05e9"_s)
+            << QStringList{u"\u05e9"_s + u"\u2068\u05e9\u2069"_s.repeated(LogStore::MostIsolatedAppends)
+                           + QString(999 - LogStore::MostIsolatedAppends, QChar(0x05e9))};
     }
 
     void shouldKeepEachAppendsDirectionMarksToItself()
@@ -159,6 +165,111 @@ private slots:
         const QString line = store.shownLine(0);
         QCOMPARE(line.count(QChar(0x202C)), 125);
         QVERIFY(line.endsWith(u"\u202c\u2068y\u2069"_s));
+    }
+
+    void shouldBoundWhatOneCharacterShows_data()
+    {
+        QTest::addColumn<QStringList>("arrivals");
+        QTest::addColumn<QString>("shown");
+
+        const QString marks = QStringLiteral(u"\u0301\u0302\u0303\u0304");
+        const QString thumbsUp = QString::fromUcs4(U"\U0001F44D");
+        const QString tag = QString::fromUcs4(U"\U000E0067");
+        QTest::newRow("a letter and 9,999 marks")
+            << QStringList{u"a"_s + QString(9999, QChar(0x0301))} << u"a"_s + QString(4, QChar(0x0301));
+        QTest::newRow("marks at the start of a line") << QStringList{QString(10, QChar(0x0301))}
+                                                      << QString(4, QChar(0x0301));
+        QTest::newRow("marks on every letter") << QStringList{(u"e"_s + marks + marks).repeated(3)}
+                                               << (u"e"_s + marks).repeated(3);
+        QTest::newRow("marks in arrivals of their own")
+            << QStringList{u"a"_s, marks.left(3), marks, u"b"_s} << u"a"_s + marks.left(3) + marks.left(1) + u"b"_s;
+        QTest::newRow("variation selectors") << QStringList{u"\u2764"_s + QString(100, QChar(0xFE0F))}
+                                             << u"\u2764"_s + QString(4, QChar(0xFE0F));
+        QTest::newRow("zero width joiners") << QStringList{u"a"_s + QString(100, QChar(0x200D))}
+                                            << u"a"_s + QString(15, QChar(0x200D));
+        QTest::newRow("zero width spaces") << QStringList{u"a"_s + QString(100, QChar(0x200B)) + u"b"_s}
+                                           << u"a"_s + QString(15, QChar(0x200B)) + u"b"_s;
+        QTest::newRow("emoji joined without end")
+            << QStringList{(thumbsUp + u"\u200d"_s).repeated(100)} << (thumbsUp + u"\u200d"_s).repeated(8);
+        QTest::newRow("skin tones on one hand")
+            << QStringList{thumbsUp + QString::fromUcs4(U"\U0001F3FB").repeated(100)}
+            << thumbsUp + QString::fromUcs4(U"\U0001F3FB").repeated(15);
+        QTest::newRow("tags, a pair split between arrivals")
+            << QStringList{QString::fromUcs4(U"\U0001F3F4") + tag.repeated(20) + tag.left(1), tag.mid(1) + tag}
+            << QString::fromUcs4(U"\U0001F3F4") + tag.repeated(15);
+        QTest::newRow("jamo of one Hangul syllable")
+            << QStringList{QString(100, QChar(0x1100)) + u"\u1161\u11a8"_s} << QString(16, QChar(0x1100));
+        QTest::newRow("Thai sara am") << QStringList{u"\u0e01"_s + QString(100, QChar(0x0E33))}
+                                      << u"\u0e01"_s + QString(15, QChar(0x0E33));
+        QTest::newRow("soft hyphens") << QStringList{u"a"_s + QString(100, QChar(0x00AD))}
+                                      << u"a"_s + QString(15, QChar(0x00AD));
+        QTest::newRow("direction marks past the line's bound")
+            << QStringList{u"\u202bx\u202c"_s.repeated(200)}
+            << u"\u202bx\u202c"_s.repeated(GraphemeLimit::MostDirectionMarks / 2)
+                   + u"x"_s.repeated(200 - GraphemeLimit::MostDirectionMarks / 2);
+        QTest::newRow("a line cut in the middle of the marks")
+            << QStringList{u"a"_s + QString(LogStore::MaxShownLineLength + 9, QChar(0x0301))}
+            << u"a"_s + QString(4, QChar(0x0301)) + u"\n"_s + QString(4, QChar(0x0301));
+
+        // What real text needs shows whole.
+        for (const QString &text :
+             {u"Tie\u0302\u0301ng Vie\u0323\u0302t"_s, u"\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd"_s,
+              u"\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f"_s, u"\u0e19\u0e49\u0e33"_s,
+              u"1\ufe0f\u20e3"_s, u"\u1112\u1161\u11ab\u1100\u116e\u11a8\u110b\u1165"_s,
+              QString::fromUcs4(U"\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467\U0001F3FB"
+                                U"\u200D\U0001F466\U0001F3FB"),
+              QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")})
+            QTest::addRow("shown whole: %s", qPrintable(text)) << QStringList{text} << text;
+    }
+
+    void shouldBoundWhatOneCharacterShows()
+    {
+        QFETCH(QStringList, arrivals);
+        QFETCH(QString, shown);
+        LogStore store;
+        for (const QString &arrival : std::as_const(arrivals))
+            store.append(arrival);
+        QCOMPARE(store.text(), arrivals.join(QString()));
+        QCOMPARE(shownText(store), shown);
+        QCOMPARE(shownLines(store).join(u'\n'), shown);
+        // Every part of it is where it belongs.
+        for (int from = 0; from <= shown.size(); ++from)
+            QCOMPARE(store.shownText(store.shownBase() + from, store.shownEnd()), shown.mid(from));
+    }
+
+    void shouldCopyWhatACharacterLeavesOutOnScreen_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("copied");
+
+        // Shown: "<P>", the peer's override, "a" and 4 of its 20 marks, the
+        // override closed and our line in an isolate, which its line end
+        // closes; then a control picture, "b" and 4 of its 6 marks.
+        const QString marks = QString(20, QChar(0x0301));
+        QTest::newRow("all") << 0 << 23 << u"<P>\u202ea"_s + marks + u"\u202c\u2068<G>hi\n\u2401b"_s + marks.left(6);
+        QTest::newRow("the letter with its marks") << 4 << 9 << u"a"_s + marks;
+        QTest::newRow("the letter alone") << 4 << 5 << u"a"_s;
+        QTest::newRow("from its second mark on") << 6 << 9 << marks.left(19);
+        QTest::newRow("the closing marks and what follows") << 9 << 15 << u"\u202c\u2068<G>h"_s;
+        QTest::newRow("across the line end") << 15 << 23 << u"i\n\u2401b"_s + marks.left(6);
+    }
+
+    void shouldCopyWhatACharacterLeavesOutOnScreen()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, copied);
+        LogStore store;
+        store.append(u"<P>\u202ea"_s + QString(20, QChar(0x0301)));
+        store.append(u"<G>hi\r\n"_s);
+        store.append(u"\u0001b"_s + QString(6, QChar(0x0301)));
+        const QString shown = shownText(store);
+        QCOMPARE(shown, u"<P>\u202ea"_s + QString(4, QChar(0x0301)) + u"\u202c\u2068<G>hi\n\u2401b"_s
+                            + QString(4, QChar(0x0301)));
+        QCOMPARE(store.copiedText(store.shownBase() + from, store.shownBase() + to), copied);
+        // Where nothing is left out, it copies as it shows.
+        QCOMPARE(store.copiedText(store.shownBase() + 10, store.shownBase() + 16), shown.mid(10, 6));
     }
 
     void shouldStartLineEndsAfreshWithANewStream()

@@ -11,10 +11,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "app/controls/ChatLogAccessible.h"
 
@@ -179,10 +182,13 @@ void ChatLog::selectAll()
 
 void ChatLog::copy() const
 {
-    if (!hasSelection())
-        return;
-    QApplication::clipboard()->setText(
-        m_store.shownText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)));
+    if (hasSelection())
+        QApplication::clipboard()->setText(selectedText());
+}
+
+QString ChatLog::selectedText() const
+{
+    return m_store.copiedText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor));
 }
 
 qint64 ChatLog::clampOffset(qint64 absoluteOffset) const
@@ -209,8 +215,8 @@ QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
     if (const auto found = m_layouts.constFind(lineNumber); found != m_layouts.constEnd())
         return **found;
     if (m_layouts.size() >= kMostLayouts) {
-        // Text that comes while the box is not drawn (another tab is in
-        // front) lays out lines at the end without painting them.
+        // Lines laid out for the view but not painted, while the window is
+        // minimized, say, go here.
         m_layouts.removeIf(
             [lineNumber](const auto &it) { return std::abs(it.key() - lineNumber) > kMostLayouts / 4; });
     }
@@ -228,14 +234,35 @@ QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
     layout->beginLayout();
+    // Before Qt breaks a row within a word it looks for the word's end, and
+    // in a long run without a break that is the run's end, again for every
+    // row: a line of many rows of one word costs the square of its length.
+    // A word longer than a row has pixels never fits on a row, so a row that
+    // starts in one is broken anywhere at once, where Qt would break it.
+    const qsizetype longestWord = qsizetype(width);
+    std::vector<qsizetype> breaks;
+    if (text.size() > longestWord) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
+            breaks.push_back(at);
+    }
+    QTextOption anywhere = option;
+    anywhere.setWrapMode(QTextOption::WrapAnywhere);
+    auto nextBreak = breaks.cbegin();
     qreal y = 0;
     for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
+        if (!breaks.empty()) {
+            nextBreak = std::upper_bound(nextBreak, breaks.cend(), qsizetype(row.textStart()));
+            const bool inLongWord = nextBreak != breaks.cend() && *nextBreak - row.textStart() > longestWord;
+            layout->setTextOption(inLongWord ? anywhere : option);
+        }
         row.setLineWidth(width);
         row.setPosition(QPointF(0, y));
         // Rows stand on whole pixels, so that what is shown can be moved
         // by whole pixels and stay as it would be drawn anew.
         y += std::ceil(row.height());
     }
+    layout->setTextOption(option);
     layout->endLayout();
     return *layout;
 }
@@ -273,6 +300,9 @@ void ChatLog::scheduleFrame()
 
 void ChatLog::drawFrame()
 {
+    // A box that is not shown lays out nothing: it catches up when shown.
+    if (!isVisible())
+        return;
     m_sinceFrame.restart();
     const qint64 oldTop = m_topLine;
     const qreal oldOffset = m_topOffset;
@@ -345,14 +375,19 @@ void ChatLog::scrollByPixels(qreal dy)
 
 void ChatLog::updateScrollBar()
 {
+    if (!isVisible())
+        return;
     // The bar counts lines: its value is the line at the top of the view, its
     // end the top line of the view that shows the newest line at the bottom.
-    // A view that follows the newest line is brought there first.
+    // A view that follows the newest line is brought there first, and drawn
+    // anew if that moves it: the frame that comes next takes what is on
+    // screen to be at the view's top.
     const auto [bottomTop, bottomOffset] = newestAtBottom();
     const qint64 first = m_store.firstLineNumber();
-    if (m_following) {
+    if (m_following && (m_topLine != bottomTop || m_topOffset != bottomOffset)) {
         m_topLine = bottomTop;
         m_topOffset = bottomOffset;
+        viewport()->update();
     }
 
     m_scrollBarTimer.stop();
@@ -388,6 +423,8 @@ void ChatLog::ensureCaretVisible()
         viewport()->update();
         return;
     }
+    if (!isVisible())
+        return;
     const qint64 line = lineNumberAt(m_caret);
     const QTextLayout &layout = layoutOf(line);
     const QTextLine row = layout.lineForTextPosition(int(m_caret - m_store.lineShownStart(line - m_store.firstLineNumber())));
@@ -463,6 +500,14 @@ void ChatLog::paintEvent(QPaintEvent *event)
             return it.key() < top - kSpareLayouts / 2 || it.key() > line + kSpareLayouts / 2;
         });
     }
+}
+
+void ChatLog::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    // Nothing was laid out while hidden: the view and its bar catch up at
+    // once, before the view is drawn.
+    updateScrollBar();
 }
 
 void ChatLog::resizeEvent(QResizeEvent *event)
@@ -675,10 +720,8 @@ void ChatLog::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_selectingByMouse) {
         m_selectingByMouse = false;
-        if (hasSelection() && QApplication::clipboard()->supportsSelection()) {
-            QApplication::clipboard()->setText(
-                m_store.shownText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor)), QClipboard::Selection);
-        }
+        if (hasSelection() && QApplication::clipboard()->supportsSelection())
+            QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
     }
 }
 
@@ -745,6 +788,8 @@ void ChatLog::contextMenuEvent(QContextMenuEvent *event)
 
 QRect ChatLog::characterRect(int offset) const
 {
+    if (!isVisible())
+        return QRect();
     const qint64 at = clampOffset(m_store.shownBase() + offset);
     const qint64 first = m_store.firstLineNumber();
     const qint64 last = first + m_store.lineCount() - 1;
@@ -787,7 +832,7 @@ QRect ChatLog::characterRect(int offset) const
 
 int ChatLog::offsetAt(const QPoint &viewportPoint) const
 {
-    if (!viewport()->rect().contains(viewportPoint))
+    if (!isVisible() || !viewport()->rect().contains(viewportPoint))
         return -1;
     return int(absoluteAt(viewportPoint) - m_store.shownBase());
 }

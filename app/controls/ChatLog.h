@@ -16,14 +16,18 @@ class QTextLayout;
 // The chat log: a locked multi-line box that is only ever appended to.
 //
 // What it keeps and how that shows (line ends, control pictures, the cut of
-// endless lines, the caps) is the LogStore's; this box only draws it. It lays
-// out and paints the lines in view and nothing else, each line as one
-// QTextLayout wrapped at the box's width and kept while it stays in view.
+// endless lines, the bound on what one character shows, the caps) is the
+// LogStore's; this box only draws it. It lays out and paints the lines in
+// view and nothing else, and nothing at all while it is not shown, each line
+// as one QTextLayout wrapped at the box's width and kept while it stays in
+// view.
 // However fast text comes, it draws at most once a frame, and at once when
 // nothing else is waiting. Every append brings the caret and the view to the
 // newest text. The user can scroll, select with the mouse and the keyboard,
-// select all and copy; the text is read by screen readers through the
-// accessible text interface, in the form shown: every line end as one "\n".
+// select all and copy (what is copied is the text as shown, with what a
+// character leaves out on screen put back); the text is read by screen
+// readers through the accessible text interface, in the form shown: every
+// line end as one "\n".
 class ChatLog : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -94,6 +98,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -136,6 +141,7 @@ private:
     // The one place that tells what an append changed: screen readers, in
     // the order it happened, and textShown.
     void tellAppended(qint64 oldEnd, const QString &dropped);
+    QString selectedText() const;
     void notifyCaret() const;
     void notifySelection() const;
 

@@ -3,6 +3,7 @@
 #include <QtAlgorithms>
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -66,8 +67,7 @@ bool affectsDirection(QStringView text)
 }
 
 // Characters that need a look of their own while lines are split: line ends,
-// the halves of surrogate pairs and direction marks. Everything else only
-// makes a line longer.
+// the halves of surrogate pairs and direction marks.
 bool isStructural(char16_t u)
 {
     if (u < 0x20)
@@ -76,19 +76,40 @@ bool isStructural(char16_t u)
         || (u >= 0x2066 && u <= 0x2069);
 }
 
-// Where the next structural character is, from i on; size if none. Most
-// characters are below U+2000 and no control characters, so they are passed
-// over eight (or four) at a time, and only the others are looked at one by one.
-qsizetype nextStructural(const char16_t *chars, qsizetype i, qsizetype size)
+// Which UTF-16 units only make a line longer: not structural, and starting
+// a character of their own on screen. Worked out once for all of them.
+const std::bitset<0x10000> &plainUnits()
 {
+    static const std::bitset<0x10000> plain = [] {
+        std::bitset<0x10000> units;
+        for (char32_t c = 0; c < 0x10000; ++c)
+            units[c] = !isStructural(char16_t(c)) && GraphemeLimit::startsAlone(c);
+        return units;
+    }();
+    return plain;
+}
+
+// Where the next unit is, from i on, that does more than make the line
+// longer; size if none. Most text is below U+0300, with no control
+// characters, and is passed over eight (or four) units at a time; other
+// scripts a unit at a time.
+qsizetype nextSpecial(const char16_t *chars, qsizetype i, qsizetype size)
+{
+    const std::bitset<0x10000> &plain = plainUnits();
     for (;;) {
+        while (i < size && chars[i] >= 0x300 && plain[chars[i]])
+            ++i;
+        if (i >= size || chars[i] >= 0x300)
+            return i;
 #ifdef __SSE2__
         const __m128i space = _mm_set1_epi16(0x20);
-        const __m128i high = _mm_set1_epi16(0x1FFF);
+        const __m128i lastPlain = _mm_set1_epi16(0x02FF);
+        const __m128i softHyphen = _mm_set1_epi16(0xAD);
         while (i + 8 <= size) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
             // Compared as signed: U+8000 and above count as below a space.
-            const __m128i odd = _mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, high));
+            const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, lastPlain)),
+                                             _mm_cmpeq_epi16(v, softHyphen));
             const int mask = _mm_movemask_epi8(odd);
             if (mask != 0) {
                 i += qCountTrailingZeroBits(quint32(mask)) / 2;
@@ -100,16 +121,23 @@ qsizetype nextStructural(const char16_t *chars, qsizetype i, qsizetype size)
         while (i + 4 <= size) {
             quint64 word;
             std::memcpy(&word, chars + i, sizeof word);
-            constexpr quint64 highBits = 0xE000E000E000E000ULL;
-            constexpr quint64 belowSpace = 0x0020002000200020ULL;
             constexpr quint64 signs = 0x8000800080008000ULL;
-            if ((word & highBits) != 0 || ((word - belowSpace) & ~word & signs) != 0)
+            constexpr quint64 lowBits = 0x7FFF7FFF7FFF7FFFULL;
+            constexpr quint64 toFirstMark = 0x7D007D007D007D00ULL; // sets the sign of U+0300 and above
+            constexpr quint64 belowSpace = 0x0020002000200020ULL;
+            constexpr quint64 ones = 0x0001000100010001ULL;
+            const quint64 softHyphens = word ^ 0x00AD00AD00AD00ADULL; // zero where a soft hyphen is
+            if (((((word & lowBits) + toFirstMark) | word) & signs) != 0
+                || ((word - belowSpace) & ~word & signs) != 0 || ((softHyphens - ones) & ~softHyphens & signs) != 0)
                 break;
             i += 4;
         }
-        if (i >= size || isStructural(chars[i]))
-            return std::min(i, size);
-        ++i;
+        // A control character or a soft hyphen, or the last few units.
+        if (i < size && chars[i] < 0x300) {
+            if (!plain[chars[i]])
+                return i;
+            ++i;
+        }
     }
 }
 
@@ -140,7 +168,7 @@ qsizetype firstNotBefore(const Ring<T> &ring, Before before)
 
 LogStore::LogStore()
 {
-    m_lines.push_back({0, 0, 0, 0});
+    m_lines.push_back({0, 0, 0, 0, 0});
 }
 
 QChar LogStore::shownCharacter(QChar c)
@@ -175,11 +203,13 @@ void LogStore::isolateIfSharingALine(QStringView text)
         return;
     const char16_t *chars = text.utf16();
     qsizetype firstEnd = 0;
-    while ((firstEnd = nextStructural(chars, firstEnd, text.size())) < text.size() && !endsLine(text[firstEnd]))
+    while ((firstEnd = nextSpecial(chars, firstEnd, text.size())) < text.size() && !endsLine(text[firstEnd]))
         ++firstEnd;
     const bool firstLineAffects = affectsDirection(text.left(firstEnd));
     Line &line = m_lines.back();
-    if (firstEnd > 0 && line.shownLength > 0 && (m_lineAffectsDirection || firstLineAffects)) {
+    if (firstEnd > 0 && line.shownLength > 0 && (m_lineAffectsDirection || firstLineAffects)
+        && m_isolatesOnLine < MostIsolatedAppends) {
+        ++m_isolatesOnLine;
         m_closers.push_back({line.shownStart + line.shownLength, QString(QChar(kFirstStrongIsolate))});
         ++line.shownLength;
         m_openMarks += QChar(kPopDirectionalIsolate);
@@ -197,6 +227,8 @@ void LogStore::isolateIfSharingALine(QStringView text)
 
 void LogStore::noteDirectionMark(char16_t u)
 {
+    if (!opensDirection(u) && u != kPopDirectionalFormatting && u != kPopDirectionalIsolate)
+        return;
     if (opensDirection(u)) {
         if (m_openMarks.size() < kMaxDirectionDepth)
             m_openMarks += QChar(u >= 0x2066 ? kPopDirectionalIsolate : kPopDirectionalFormatting);
@@ -244,8 +276,9 @@ void LogStore::reserveFor(qsizetype more)
 void LogStore::startLine(qint64 textStart)
 {
     const Line &last = m_lines.back();
-    m_lines.push_back({textStart, last.shownStart + last.shownLength + 1, 0, 0});
-    m_lastWasHighSurrogate = false;
+    m_lines.push_back({textStart, last.shownStart + last.shownLength + 1, 0, 0, 0});
+    m_limit = GraphemeLimit();
+    m_isolatesOnLine = 0;
     // A line end closes every direction mark.
     m_openMarks.clear();
     m_ignoredOpeners = 0;
@@ -254,14 +287,17 @@ void LogStore::startLine(qint64 textStart)
 void LogStore::appendPiece(QStringView piece)
 {
     reserveFor(piece.size());
-    const qint64 pieceStart = m_textBase + m_text.size();
     m_text.append(piece);
-
-    const char16_t *chars = piece.utf16();
-    const qsizetype size = piece.size();
+    // A high surrogate that ended the last piece is read with its other half.
+    const qsizetype start = m_text.size() - piece.size() - (m_pendingHighSurrogate ? 1 : 0);
+    m_pendingHighSurrogate = false;
+    const qint64 base = m_textBase + start;
+    const char16_t *chars = QStringView(m_text).utf16() + start;
+    const qsizetype size = m_text.size() - start;
     for (qsizetype i = 0; i < size;) {
         // Most text is a run of characters that only make the line longer.
-        const qsizetype run = nextStructural(chars, i, size);
+        const bool special = m_limit.joinsNext() || !plainUnits()[chars[i]];
+        const qsizetype run = special ? i : nextSpecial(chars, i, size);
         while (i < run) {
             Line &line = m_lines.back();
             const qsizetype room = MaxShownLineLength - line.length;
@@ -271,10 +307,10 @@ void LogStore::appendPiece(QStringView piece)
             i += taken;
             if (taken > 0) {
                 m_lastWasCR = false;
-                m_lastWasHighSurrogate = false;
+                m_limit.passedRun();
             }
             if (i < run)
-                startLine(pieceStart + i); // the cut of a line with no break
+                startLine(base + i); // the cut of a line with no break
         }
         if (i == size)
             break;
@@ -284,25 +320,32 @@ void LogStore::appendPiece(QStringView piece)
             // The second half of a CR LF: the line the CR began starts after it.
             ++m_lines.back().textStart;
             m_lastWasCR = false;
+            ++i;
         } else if (endsLine(QChar(u))) {
-            startLine(pieceStart + i + 1);
+            startLine(base + i + 1);
             m_lastWasCR = u == u'\r';
+            ++i;
+        } else if (QChar::isHighSurrogate(u) && i + 1 == size) {
+            m_pendingHighSurrogate = true; // its other half may come next
+            break;
         } else {
-            // A half of a surrogate pair or a direction mark. The second half
-            // of a pair always stays with the first; anything else may start
-            // a cut.
-            const bool secondHalf = QChar::isLowSurrogate(u) && m_lastWasHighSurrogate;
-            const int width = secondHalf ? 0 : QChar::isHighSurrogate(u) ? 2 : 1;
-            if (width > 0 && m_lines.back().length + width > MaxShownLineLength)
-                startLine(pieceStart + i);
-            ++m_lines.back().length;
-            ++m_lines.back().shownLength;
-            m_lastWasHighSurrogate = QChar::isHighSurrogate(u);
-            m_lastWasCR = false;
-            if (!QChar::isSurrogate(u))
+            // One code point of its own: a surrogate pair, which is never
+            // cut, a direction mark, or one that may join the one before.
+            const bool pair = QChar::isHighSurrogate(u) && QChar::isLowSurrogate(chars[i + 1]);
+            const int width = pair ? 2 : 1;
+            if (m_lines.back().length + width > MaxShownLineLength)
+                startLine(base + i);
+            Line &line = m_lines.back();
+            line.length += width;
+            if (m_limit.shows(pair ? QChar::surrogateToUcs4(u, chars[i + 1]) : char32_t(u))) {
+                line.shownLength += width;
                 noteDirectionMark(u);
+            } else {
+                line.hidden += width;
+            }
+            m_lastWasCR = false;
+            i += width;
         }
-        ++i;
     }
 }
 
@@ -348,29 +391,45 @@ QString LogStore::shownLine(qsizetype index) const
     return shownText(line.shownStart, line.shownStart + line.shownLength);
 }
 
-QString LogStore::lineWithMarks(qsizetype index) const
+QString LogStore::lineText(qsizetype index, bool whole, std::vector<int> *places) const
 {
     const Line &line = m_lines[size_t(index)];
     const QStringView text = QStringView(m_text).mid(qsizetype(line.textStart - m_textBase), line.length);
-    QString whole;
-    whole.reserve(line.shownLength);
-    const qint64 lineStart = line.shownStart;
-    const qsizetype firstOnLine =
-        firstNotBefore(m_closers, [lineStart](const Closers &closers) { return closers.shownAt < lineStart; });
-    qsizetype taken = 0;
-    qsizetype marks = 0;
-    for (qsizetype c = firstOnLine; c < qsizetype(m_closers.size()); ++c) {
-        const Closers &closers = m_closers[size_t(c)];
-        if (closers.shownAt > line.shownStart + line.shownLength)
-            break;
-        const qsizetype textBefore = qsizetype(closers.shownAt - line.shownStart) - marks;
-        whole += text.mid(taken, textBefore - taken);
-        taken = textBefore;
-        whole += closers.marks;
-        marks += closers.marks.size();
+    QString result;
+    result.reserve(line.shownLength + (whole ? line.hidden : 0));
+    if (places)
+        places->clear();
+    qint64 shownAt = line.shownStart;
+    qsizetype closers =
+        firstNotBefore(m_closers, [shownAt](const Closers &closers) { return closers.shownAt < shownAt; });
+    auto show = [&](QStringView shown) {
+        for (qsizetype k = 0; places && k < shown.size(); ++k)
+            places->push_back(int(result.size() + k));
+        result += shown;
+        shownAt += shown.size();
+    };
+    // The closing marks of a place go before what is shown there.
+    auto showClosers = [&] {
+        for (; closers < qsizetype(m_closers.size()) && m_closers[size_t(closers)].shownAt == shownAt; ++closers)
+            show(m_closers[size_t(closers)].marks);
+    };
+    // Read again as the line was read when it came: a code point at a time.
+    GraphemeLimit limit;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView codePoint = text.mid(i, pair ? 2 : 1);
+        if (limit.shows(pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode()))) {
+            showClosers();
+            show(codePoint);
+        } else if (whole) {
+            result += codePoint;
+        }
+        i += codePoint.size();
     }
-    whole += text.mid(taken);
-    return whole;
+    showClosers();
+    if (places)
+        places->push_back(int(result.size()));
+    return result;
 }
 
 // Puts the shown character in place of each one not shown as itself; most
@@ -398,14 +457,13 @@ static void showInPlace(QChar *chars, qsizetype size)
     }
 }
 
-QString LogStore::shownText(qint64 from, qint64 to) const
+QString LogStore::textBetween(qint64 from, qint64 to, bool whole) const
 {
     from = std::clamp(from, shownBase(), shownEnd());
     to = std::clamp(to, from, shownEnd());
-    // Written in place: its length is known, and most lines are a copy of
-    // their text.
-    QString shown(qsizetype(to - from), Qt::Uninitialized);
-    QChar *out = shown.data();
+    QString result;
+    result.reserve(qsizetype(to - from));
+    std::vector<int> places;
     for (qsizetype index = lineAt(from); index < lineCount(); ++index) {
         const Line &line = m_lines[size_t(index)];
         if (line.shownStart >= to)
@@ -413,21 +471,23 @@ QString LogStore::shownText(qint64 from, qint64 to) const
         const qsizetype begin = qsizetype(std::max<qint64>(0, from - line.shownStart));
         const qsizetype end = qsizetype(std::min<qint64>(line.shownLength, to - line.shownStart));
         if (end > begin) {
-            QString withMarks;
-            const QChar *source = m_text.constData() + (line.textStart - m_textBase);
-            if (line.shownLength != line.length) {
-                withMarks = lineWithMarks(index);
-                source = withMarks.constData();
+            const qsizetype at = result.size();
+            if (line.hidden == 0 && line.shownLength == line.length) {
+                // Most lines show their text as it is.
+                result += QStringView(m_text).mid(qsizetype(line.textStart - m_textBase) + begin, end - begin);
+            } else if (whole && line.hidden > 0) {
+                const QString text = lineText(index, true, &places);
+                result += QStringView(text).mid(places[size_t(begin)], places[size_t(end)] - places[size_t(begin)]);
+            } else {
+                result += QStringView(lineText(index, false)).mid(begin, end - begin);
             }
-            std::memcpy(out, source + begin, size_t(end - begin) * sizeof(QChar));
-            showInPlace(out, end - begin);
-            out += end - begin;
+            showInPlace(result.data() + at, result.size() - at);
         }
         // Each line but the last is followed by its "\n".
         const qint64 lineEnd = line.shownStart + line.shownLength;
         if (index + 1 < lineCount() && lineEnd >= from && lineEnd < to)
-            *out++ = QLatin1Char('\n');
+            result += QLatin1Char('\n');
     }
-    Q_ASSERT(out == shown.constData() + shown.size());
-    return shown;
+    Q_ASSERT(whole || result.size() == to - from);
+    return result;
 }

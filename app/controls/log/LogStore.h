@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
+#include "app/controls/log/GraphemeLimit.h"
 #include "app/controls/log/Ring.h"
 
 // What the chat log keeps, and how it shows: no widgets here.
@@ -17,8 +20,12 @@
 // screen: an embedding, override or isolate that it leaves open on its last
 // line is closed right after it, and an append that goes on a line after
 // another, where either holds right-to-left text or direction marks, is
-// shown in an isolate of its own. So one sender's text never turns round the
-// other's beside it. These marks are shown, not kept in the text.
+// shown in an isolate of its own (up to a bound on each line). So one
+// sender's text never turns round the other's beside it. These marks are
+// shown, not kept in the text.
+// What one character may cost on screen is bounded (GraphemeLimit): past a
+// few combining marks on one character, and the like, the rest is left out
+// of the shown text, and only there.
 // A line on screen is no copy of the text: it is a place in it, so the store
 // costs little more than the text itself.
 //
@@ -37,6 +44,11 @@ public:
     static constexpr qsizetype MaxLength = 4 * 1024 * 1024;
     static constexpr qsizetype MaxLines = 64 * 1024;
     static constexpr int MaxShownLineLength = 10000;
+    // The most appends on one line that are isolated; those after them are
+    // not. A peer that sends a line a character at a time would otherwise
+    // make it three times as long on screen, and an isolate costs far more
+    // to lay out than a letter.
+    static constexpr int MostIsolatedAppends = GraphemeLimit::MostDirectionMarks / 2;
 
     LogStore();
 
@@ -66,7 +78,10 @@ public:
     // offsets outside the kept part taken to the nearest line.
     qsizetype lineAt(qint64 shownOffset) const;
     // The shown text between two absolute offsets, clamped to what is kept.
-    QString shownText(qint64 from, qint64 to) const;
+    QString shownText(qint64 from, qint64 to) const { return textBetween(from, to, false); }
+    // The same as it is copied: what is left out of a character on screen
+    // is put back in, after the part of it that shows.
+    QString copiedText(qint64 from, qint64 to) const { return textBetween(from, to, true); }
 
     // Whether a character ends a line on screen: CR, LF (a CR LF is one),
     // and the Unicode line and paragraph separators.
@@ -83,7 +98,8 @@ private:
         qint64 textStart;  // absolute offset of its first character in the text
         qint64 shownStart; // absolute offset of its first character on screen
         int length;        // characters of the text on it
-        int shownLength;   // characters on screen: the same, and closing marks
+        int shownLength;   // characters on screen: the same, and closing marks, less the hidden
+        int hidden;        // characters of the text left out on screen
     };
     // Closing direction marks shown at an absolute shown offset.
     struct Closers {
@@ -95,8 +111,11 @@ private:
     void isolateIfSharingALine(QStringView text);
     void noteDirectionMark(char16_t u);
     void closeOpenMarks();
-    // A line's text with the closing marks shown on it, in their places.
-    QString lineWithMarks(qsizetype index) const;
+    // A line as shown: its text with the closing marks in their places and
+    // without what is left out on screen; whole, with that too. places, when
+    // given, gets where each shown character starts in it, and its end.
+    QString lineText(qsizetype index, bool whole, std::vector<int> *places = nullptr) const;
+    QString textBetween(qint64 from, qint64 to, bool whole) const;
     void startLine(qint64 textStart);
     void dropOldest(QString *droppedShown, qint64 shownBefore);
     void reserveFor(qsizetype more);
@@ -107,8 +126,10 @@ private:
     Ring<Closers> m_closers;  // in order of their places, rare
     QString m_openMarks;      // what the current append opened on its last line, as closers, innermost last
     bool m_lineAffectsDirection = false; // the last line holds right-to-left text or direction marks
+    int m_isolatesOnLine = 0; // appends shown in isolates of their own on the last line
     int m_ignoredOpeners = 0; // marks opened past the deepest nesting, which count for nothing
     qint64 m_droppedLines = 0;
     bool m_lastWasCR = false;           // a CR ended the last line: an LF next is its pair
-    bool m_lastWasHighSurrogate = false; // the last line ends in the first half of a pair
+    bool m_pendingHighSurrogate = false; // the text ends in the first half of a pair, not yet on a line
+    GraphemeLimit m_limit;              // what the last line shows
 };
