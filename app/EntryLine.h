@@ -30,6 +30,10 @@ class EntryLine : public QWidget
 
 public:
     static constexpr int MaxLength = 1024 * 1024;
+    // Without input for this long, the caret stops blinking (the desktop's
+    // usual blink timeout).
+    static constexpr int DefaultBlinkTimeoutMs = 10000;
+    static void setBlinkTimeoutMs(int milliseconds);
 
     explicit EntryLine(QWidget *parent = nullptr);
     ~EntryLine() override;
@@ -142,7 +146,12 @@ private:
     // The laid out slice, brought up to date.
     const EntrySlice &slice() const;
     int caretX() const;
+    // After an edit or anything the user did: the caret is shown and blinks
+    // anew, until the blink timeout.
     void restartBlinking();
+    // The desktop's flash time changed.
+    void followFlashTime();
+    void blinkIfDue();
 
     EntryText m_text;
 
@@ -151,6 +160,7 @@ private:
 
     bool m_caretShown = true;
     QBasicTimer m_blink;
+    QElapsedTimer m_sinceInput;
     QBasicTimer m_dragScroll;
     QElapsedTimer m_doubleClicked;
     QPoint m_doubleClickAt;
