@@ -18,14 +18,15 @@
 //       (latency-peer), send lines back and forth by Enter in the entry line;
 //       prints median and p99 of the time from Enter until the other log has
 //       the line. Then the same over a raw QTcpSocket pair, the floor.
-//   kelvanto-bench-chat serve --port P [--marker TEXT] [--timeout-ms N]
+//   kelvanto-bench-chat serve --port P [--marker TEXT] [--blinking] [--timeout-ms N]
 //       A listening window for a peer outside this process (the screen probe,
 //       the script). Once it listens it prints "window ID", the places of the
 //       entry line and of the log in the window's pixels ("entry X Y W H",
-//       "log X Y W H") and "ready"; the keyboard focus is in the entry line,
-//       whose caret does not blink, so that only typing changes its pixels.
-//       It ends when the log ends with TEXT (and closes the connection, as a
-//       user would) or when the peer closes.
+//       "log X Y W H") and "ready"; the window is active and the keyboard
+//       focus is in the entry line, whose caret does not blink, so that only
+//       typing changes its pixels; with --blinking it blinks as the desktop
+//       sets it, as for a user. It ends when the log ends with TEXT (and
+//       closes the connection, as a user would) or when the peer closes.
 //   kelvanto-bench-chat glyphs --shape marks|letters|scripts [--hidden] [--stall] [--seconds N]
 //       A listening window takes 20 chat lines a second for N s (8) from a
 //       peer process of its own (glyphs-peer): each line "<Peer>", a letter
@@ -241,11 +242,14 @@ int serve(const QStringList &args)
     if (port == 0)
         fail(QStringLiteral("serve needs --port P"));
     // A blinking caret would change the entry line's pixels by itself.
-    QApplication::setCursorFlashTime(0);
+    if (!args.contains(QStringLiteral("--blinking")))
+        QApplication::setCursorFlashTime(0);
     auto window = openWindow();
     listen(*window, port);
     showChat(*window);
     window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        fail(QStringLiteral("the window did not become active"));
     window->Text6->setFocus();
     QTest::qWait(kSettleMs);
 

@@ -9,6 +9,7 @@ How to read the table: bench/README.md.
 """
 
 import argparse
+import contextlib
 import os
 import select
 import shutil
@@ -32,6 +33,10 @@ PACE_INTERVAL_S = 0.05
 PACE_SECONDS = 20
 GLYPHS_SECONDS = 4
 GLYPHS_SHAPES = ("marks", "letters", "scripts")
+# Each contender alone at chat pace, for the X server's work on its behalf.
+XSERVER_PACE_SECONDS = 5
+# The spans of the idle run, in seconds from the link: after 10 s, after 30 s.
+IDLE_SPANS_S = ((10, 20), (30, 40))
 
 
 def log(*parts):
@@ -169,6 +174,9 @@ class Display:
 
 # Each terminal runs netcat listening on a port, 80x24, where the script puts it.
 TERMINALS = ("xterm", "urxvt", "st")
+CONTENDERS = ("chat",) + TERMINALS
+# Where each terminal goes on the screen: beside the window and each other.
+PLACES = {"xterm": "+420+0", "urxvt": "+420+360", "st": "+0+600"}
 
 
 def terminal(kind, command, place=""):
@@ -199,11 +207,53 @@ def status_kb(pid, field):
     raise RuntimeError("no %s for process %d" % (field, pid))
 
 
-def cpu_seconds(pid):
-    """User and system time of the whole process, all its threads."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def scheduling(pid):
+    """The scheduler's counts of each thread of a process so far, by thread:
+    its time on a CPU in nanoseconds (exact, where the process's user and
+    system times count in ticks of 10 ms), and how often it left the CPU,
+    asleep or made to give way. Each sleep ends in a wake-up."""
+    threads = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                ns = int(f.read().split()[0])
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                switches = sum(int(line.split()[1]) for line in f
+                               if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")))
+        except FileNotFoundError:
+            continue  # the thread ended meanwhile
+        threads[tid] = (ns, switches)
+    return threads
+
+
+def grown(before, after):
+    """CPU nanoseconds and wake-ups between two counts of scheduling(); a
+    thread that began since counts whole, one that ended is not counted."""
+    ns = switches = 0
+    for tid, (now_ns, now_switches) in after.items():
+        was_ns, was_switches = before.get(tid, (0, 0))
+        ns += now_ns - was_ns
+        switches += now_switches - was_switches
+    return ns, switches
+
+
+def at_chat_pace(socks, seconds, read):
+    """A chat line every PACE_INTERVAL_S to every socket, for a second of
+    warm-up and then `seconds`; what read() gives at the start of the
+    measured lines and after them, and how many lines that was."""
+    warmup = int(1 / PACE_INTERVAL_S)
+    total = warmup + int(seconds / PACE_INTERVAL_S)
+    started = time.monotonic()
+    before = None
+    for i in range(total):
+        if i == warmup:
+            before = read()
+        time.sleep(max(0.0, started + i * PACE_INTERVAL_S - time.monotonic()))
+        line = b"<Bench>line %08d: the quick brown fox jumps over the lazy dog, again\r\n" % i
+        for s in socks.values():
+            s.sendall(line)
+    time.sleep(PACE_INTERVAL_S)
+    return before, read(), total - warmup
 
 
 class RssGrowth:
@@ -238,10 +288,11 @@ class RssGrowth:
 # ---- the figures ------------------------------------------------------------
 
 class Bench:
-    def __init__(self, build, env, data):
+    def __init__(self, build, env, data, xserver_pid):
         self.build = build
         self.env = env
         self.data = data
+        self.xserver_pid = xserver_pid
 
     def program(self, name):
         return os.path.join(self.build, name)
@@ -294,12 +345,15 @@ class Bench:
                                                              path)
                 for kind in TERMINALS}
 
-    def serve_chat(self, port, marker=None, place=None):
+    def serve_chat(self, port, marker=None, blinking=False):
         """A listening window of the program for a peer outside; its process
-        and what it printed of its window (id, entry line, log)."""
+        and what it printed of its window (id, entry line, log). Its caret
+        does not blink, unless blinking."""
         command = [self.bench("kelvanto-bench-chat"), "serve", "--port", str(port)]
         if marker:
             command += ["--marker", marker]
+        if blinking:
+            command.append("--blinking")
         proc = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, bufsize=0)
         printed = b""
@@ -414,48 +468,82 @@ class Bench:
                 stop(proc)
         return values
 
-    def pace(self):
-        """A chat line every PACE_INTERVAL_S into the window and into each
-        terminal at once, side by side on the screen; the CPU time each
-        process spent, per line, after the first second."""
+    @contextlib.contextmanager
+    def linked(self, kinds, blinking=False):
+        """The contenders of kinds (the window, terminals running netcat), each
+        at its place on the screen, and a peer socket linked to each: their
+        processes and sockets. At the end the peers close, and each contender
+        is waited for until it has ended by itself."""
         procs, socks = {}, {}
         try:
-            ports = dict(zip(("chat",) + TERMINALS, free_ports(1 + len(TERMINALS))))
-            procs["chat"], _ = self.serve_chat(ports["chat"])
-            for kind, place in zip(TERMINALS, ("+420+0", "+420+360", "+0+600")):
-                procs[kind] = self.quiet(terminal(kind, netcat_listen(ports[kind]), place))
-            for who, p in ports.items():
+            ports = dict(zip(kinds, free_ports(len(kinds))))
+            for who, port in ports.items():
+                if who == "chat":
+                    procs[who], _ = self.serve_chat(port, blinking=blinking)
+                else:
+                    procs[who] = self.quiet(terminal(who, netcat_listen(port), PLACES[who]))
+            for who, port in ports.items():
                 if who != "chat":  # the window says when it listens (on every address)
-                    wait_listening(p, procs[who])
-                socks[who] = socket.create_connection(("127.0.0.1", p))
+                    wait_listening(port, procs[who])
+                socks[who] = socket.create_connection(("127.0.0.1", port))
                 socks[who].setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-            time.sleep(0.5)
-            warmup = int(1 / PACE_INTERVAL_S)
-            total = warmup + int(PACE_SECONDS / PACE_INTERVAL_S)
-            started = time.monotonic()
-            cpu = {}
-            for i in range(total):
-                if i == warmup:
-                    cpu = {who: cpu_seconds(p.pid) for who, p in procs.items()}
-                time.sleep(max(0.0, started + i * PACE_INTERVAL_S - time.monotonic()))
-                line = b"<Bench>line %08d: the quick brown fox jumps over the lazy dog, again\r\n" % i
-                for s in socks.values():
-                    s.sendall(line)
-            time.sleep(PACE_INTERVAL_S)
-            values = {who + "_cpu_ms": (cpu_seconds(p.pid) - cpu[who]) * 1000 / (total - warmup)
-                      for who, p in procs.items()}
+            yield procs, socks
             for s in socks.values():
                 s.close()
             socks = {}
-            self.end_chat(procs["chat"])
-            for kind in TERMINALS:
-                procs[kind].wait(timeout=30)
-            return values
+            for who, proc in procs.items():
+                if who == "chat":
+                    self.end_chat(proc)
+                else:
+                    proc.wait(timeout=30)
         finally:
             for s in socks.values():
                 s.close()
             for p in procs.values():
                 stop(p)
+
+    def pace(self):
+        """A chat line every PACE_INTERVAL_S into the window and into each
+        terminal at once, side by side on the screen; the CPU time each
+        process spent, per line, after the first second."""
+        with self.linked(CONTENDERS) as (procs, socks):
+            time.sleep(0.5)
+            before, after, lines = at_chat_pace(socks, PACE_SECONDS,
+                                                lambda: {who: scheduling(p.pid) for who, p in procs.items()})
+        return {who + "_cpu_ms": grown(before[who], after[who])[0] / 1e6 / lines for who in procs}
+
+    def xserver(self):
+        """The X server's CPU per line at chat pace for each contender, alone
+        on the screen in turn, so that what the server did was for it."""
+        values = {}
+        for who in CONTENDERS:
+            with self.linked((who,)) as (_, socks):
+                time.sleep(0.5)
+                before, after, lines = at_chat_pace(socks, XSERVER_PACE_SECONDS,
+                                                    lambda: scheduling(self.xserver_pid))
+            values[who + "_xserver_ms"] = grown(before, after)[0] / 1e6 / lines
+        return values
+
+    def idle(self):
+        """The contenders side by side, linked and left alone (the window
+        active, its caret in the entry line and blinking as the desktop sets
+        it): the wake-ups and CPU time a second of each over the spans of
+        IDLE_SPANS_S."""
+        values = {}
+        with self.linked(CONTENDERS, blinking=True) as (procs, _):
+            linked_at = time.monotonic()
+            for since, until in IDLE_SPANS_S:
+                time.sleep(max(0.0, linked_at + since - time.monotonic()))
+                before = {who: scheduling(p.pid) for who, p in procs.items()}
+                started = time.monotonic()
+                time.sleep(max(0.0, linked_at + until - time.monotonic()))
+                after = {who: scheduling(p.pid) for who, p in procs.items()}
+                seconds = time.monotonic() - started
+                for who in procs:
+                    ns, wakeups = grown(before[who], after[who])
+                    values["%s_idle%d_wakeups" % (who, since)] = wakeups / seconds
+                    values["%s_idle%d_cpu_ms" % (who, since)] = ns / 1e6 / seconds
+        return values
 
 
 def measure(name, step, runs, warmup=True):
@@ -477,8 +565,8 @@ def row(figure, ours, terminals, other, ratio, target, met):
 
 
 def table(m, runs):
-    s, f, k, l, a, p, o, c, e, g = (m["start"], m["flood"], m["keys"], m["long"], m["append"], m["latency"],
-                                    m["line"], m["pace"], m["entry"], m["glyphs"])
+    s, f, k, l, a, p, o, c, e, g, x, i = (m["start"], m["flood"], m["keys"], m["long"], m["append"], m["latency"],
+                                          m["line"], m["pace"], m["entry"], m["glyphs"], m["xserver"], m["idle"])
     rows = []
     none = ("-",) * len(TERMINALS)
 
@@ -524,6 +612,16 @@ def table(m, runs):
                 1.5)
     rows.append(row("CPU per line at chat pace, ms", "%.2f" % c["chat_cpu_ms"], terms(c, "%s_cpu_ms", "%.2f"),
                     "-", "-", "<= 0.5", c["chat_cpu_ms"] <= 0.5))
+    best = min(x["%s_xserver_ms" % kind] for kind in TERMINALS)
+    rows.append(row("  the X server's CPU per line, ms (vs best terminal)", "%.3f" % x["chat_xserver_ms"],
+                    terms(x, "%s_xserver_ms", "%.3f"), "-", "%.2fx" % (x["chat_xserver_ms"] / best), "-", None))
+    for since, _ in IDLE_SPANS_S:
+        rows.append(row("idle after %d s, wake-ups a second" % since,
+                        "%.1f" % i["chat_idle%d_wakeups" % since], terms(i, "%%s_idle%d_wakeups" % since, "%.1f"),
+                        "-", "-", "<= 1", i["chat_idle%d_wakeups" % since] <= 1))
+        rows.append(row("  the same, CPU ms a second", "%.3f" % i["chat_idle%d_cpu_ms" % since],
+                        terms(i, "%%s_idle%d_cpu_ms" % since, "%.3f"), "-", "-", "<= 0.01",
+                        i["chat_idle%d_cpu_ms" % since] <= 0.01))
     vs("append cost per line at 200,000 lines (vs 2,000)", "us", a["per_line_us_200000"], a["per_line_us_2000"], 1.5)
     vs("one line window to window, median (vs raw QTcpSocket)", "us", p["chat_median_us"], p["raw_median_us"], 2.0,
        "%.0f")
@@ -571,7 +669,7 @@ def main():
     parser.add_argument("--build", default="build-release", help="the release build folder")
     parser.add_argument("--runs", type=int, default=5, help="measured rounds per figure (after one warm-up)")
     parser.add_argument("--only", nargs="*",
-                        help="figures to run: start flood keys long append latency line pace entry glyphs")
+                        help="figures to run: start flood keys long append latency line pace xserver idle entry glyphs")
     args = parser.parse_args()
 
     for tool in ("Xvfb", "nc", "stty") + TERMINALS:
@@ -593,13 +691,14 @@ def main():
         "LC_ALL": "C.UTF-8",
     })
     env.pop("WAYLAND_DISPLAY", None)
-    bench = Bench(build, env, data)
+    bench = Bench(build, env, data, display.proc.pid)
     steps = {"start": bench.start_and_exit, "flood": bench.flood, "keys": bench.keys, "long": bench.long_line,
              "append": bench.append, "latency": bench.latency, "line": bench.one_line, "pace": bench.pace,
-             "entry": bench.entry, "glyphs": bench.glyphs}
-    # The chat-pace run is long and warms up in its first second; the entry
-    # line's keys warm up in their own process.
-    warms_itself = {"pace", "entry"}
+             "xserver": bench.xserver, "idle": bench.idle, "entry": bench.entry, "glyphs": bench.glyphs}
+    # The chat-pace runs are long and warm up in their first second, the idle
+    # run in the ten seconds before its first span; the entry line's keys
+    # warm up in their own process.
+    warms_itself = {"pace", "xserver", "idle", "entry"}
     chosen = args.only or list(steps)
     measured = {}
     try:

@@ -1,3 +1,4 @@
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -21,10 +22,15 @@
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+// The list of every timer of the thread, which the plain Unix event
+// dispatcher keeps.
+#include <private/qeventdispatcher_unix_p.h>
 
 #include <functional>
 
+#include "app/controls/ChatLog.h"
 #include "app/controls/EntryLine.h"
+#include "support/ChatTesting.h"
 #include "support/EditingKeyRows.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +38,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kMax = EntryLine::MaxLength;
+
+// A caret that blinks fast, so that a blink is soon seen, and a short idle
+// time after which it stops.
+constexpr int kFlashMs = 200;
+constexpr int kShortBlinkTimeoutMs = 300;
 
 // The box in a window of its own with a button, shown, active and focused,
 // as the box sits in the program's window.
@@ -149,6 +160,47 @@ bool inked(EntryLine &box, const QRect &rect)
         }
     }
     return false;
+}
+
+// Whether the caret is drawn where it stands, in a box without text (a
+// character beside it would show there too).
+bool caretDrawn(EntryLine &box) { return inked(box, box.inputMethodQuery(Qt::ImCursorRectangle).toRect()); }
+
+bool hasTimer(QObject &object) { return !QAbstractEventDispatcher::instance()->registeredTimers(&object).isEmpty(); }
+
+// The caret is seen hidden, then shown again.
+bool blinks(EntryLine &box)
+{
+    return QTest::qWaitFor([&box] { return !caretDrawn(box); }) && QTest::qWaitFor([&box] { return caretDrawn(box); });
+}
+
+// The caret is drawn and no timer of the box is left to hide it.
+bool rests(EntryLine &box)
+{
+    return QTest::qWaitFor([&box] { return caretDrawn(box) && !hasTimer(box); });
+}
+
+// Every timer of this thread, as the object it wakes and how often; the
+// event dispatcher's own list (initMain chooses the dispatcher that keeps
+// one). Left out: the toolkit's pixmap cache, which lets go of its old
+// pixmaps every 30 s until it holds none, and then stops.
+QStringList threadTimers()
+{
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher->inherits("QEventDispatcherUNIX"))
+        return {u"(no list of timers: not the Unix event dispatcher)"_s};
+    const auto *unixDispatcher = static_cast<const QEventDispatcherUNIXPrivate *>(QObjectPrivate::get(dispatcher));
+    QStringList timers;
+    for (const QTimerInfo *timer : unixDispatcher->timerList) {
+        const QObject *woken = timer->obj;
+        if (woken->inherits("QPMCache"))
+            continue;
+        // The list keeps the interval of a very coarse timer in seconds.
+        const qint64 ms = timer->timerType == Qt::VeryCoarseTimer ? timer->interval * 1000 : timer->interval;
+        timers << u"%1 %2 every %3 ms"_s.arg(QLatin1String(woken->metaObject()->className()), woken->objectName())
+                      .arg(ms);
+    }
+    return timers;
 }
 
 // A line of count characters made of pattern, ending with the pattern's
@@ -378,6 +430,10 @@ class EntryLineTest : public QObject
 {
     Q_OBJECT
 
+public:
+    // The plain Unix event dispatcher, which lists the thread's timers.
+    static void initMain() { qputenv("QT_NO_GLIB", "1"); }
+
 private slots:
     void initTestCase()
     {
@@ -389,7 +445,12 @@ private slots:
         QVERIFY(QAccessible::isActive());
     }
 
-    void cleanup() { QGuiApplication::clipboard()->clear(); }
+    void cleanup()
+    {
+        QGuiApplication::clipboard()->clear();
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+        EntryLine::setBlinkTimeoutMs(EntryLine::DefaultBlinkTimeoutMs);
+    }
 
     // Every editing key does its edit in the box, though the window has a
     // shortcut on the same key.
@@ -1525,6 +1586,110 @@ private slots:
         QTest::mouseClick(shown.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           shown.inWindow(boundaryPoint(box, 4)));
         told("a click");
+    }
+
+    // The caret blinks while the user is at work and stops, shown, once
+    // nobody has done anything in the box for the blink timeout; whatever
+    // the user does next there makes it blink again.
+    void shouldStopBlinkingWhenIdleAndBlinkAgainAtInput_data()
+    {
+        QTest::addColumn<Action>("input");
+        QTest::newRow("a key that changes nothing") << Action([](BoxWindow &shown) {
+            QTest::keyClick(shown.box, Qt::Key_Shift);
+        });
+        QTest::newRow("a click") << Action([](BoxWindow &shown) {
+            QTest::mouseClick(shown.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              shown.inWindow(shown.box->rect().center()));
+        });
+        QTest::newRow("the focus away and back") << Action([](BoxWindow &shown) {
+            shown.button->setFocus(Qt::TabFocusReason);
+            shown.box->setFocus(Qt::BacktabFocusReason);
+        });
+        QTest::newRow("an input method's event") << Action([](BoxWindow &shown) { sendPreedit(*shown.box, QString()); });
+    }
+
+    void shouldStopBlinkingWhenIdleAndBlinkAgainAtInput()
+    {
+        QFETCH(Action, input);
+        QGuiApplication::styleHints()->setCursorFlashTime(kFlashMs);
+        BoxWindow shown;
+        QVERIFY(shown.show());
+        EntryLine &box = *shown.box;
+        QVERIFY(blinks(box));
+
+        EntryLine::setBlinkTimeoutMs(kShortBlinkTimeoutMs);
+        QVERIFY(rests(box));
+
+        EntryLine::setBlinkTimeoutMs(EntryLine::DefaultBlinkTimeoutMs);
+        input(shown);
+        QVERIFY(blinks(box));
+    }
+
+    // In a window that is not active no caret is drawn, as in a line edit,
+    // and nothing of the box wakes, whatever the program does to its text.
+    void shouldNotBlinkInAnInactiveWindow()
+    {
+        QGuiApplication::styleHints()->setCursorFlashTime(kFlashMs);
+        BoxWindow shown;
+        QVERIFY(shown.show());
+        EntryLine &box = *shown.box;
+        QVERIFY(blinks(box));
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!caretDrawn(box));
+        QVERIFY(!hasTimer(box));
+        box.setText(u"from the program"_s);
+        box.clear();
+        QVERIFY(!caretDrawn(box));
+        QVERIFY(!hasTimer(box));
+
+        shown.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.window));
+        QVERIFY(blinks(box));
+    }
+
+    // A flash time of 0 is a caret that does not blink, shown; a change of
+    // the desktop's flash time takes effect at once.
+    void shouldFollowTheDesktopsFlashTime()
+    {
+        BoxWindow shown;
+        QVERIFY(shown.show());
+        EntryLine &box = *shown.box;
+        QVERIFY(caretDrawn(box));
+        QVERIFY(!hasTimer(box));
+
+        QGuiApplication::styleHints()->setCursorFlashTime(kFlashMs);
+        QVERIFY(blinks(box));
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+        QVERIFY(caretDrawn(box));
+        QVERIFY(!hasTimer(box));
+    }
+
+    // Two linked windows that have chatted, then sit idle with the caret in
+    // an entry line: no timer of the thread is left, none of the caret, the
+    // connection, the log or the screen reader's announcements, so nothing
+    // wakes the program until the peer or the user does something.
+    void shouldLeaveNoTimerRunningOnceIdle()
+    {
+        QGuiApplication::styleHints()->setCursorFlashTime(kFlashMs);
+        EntryLine::setBlinkTimeoutMs(kShortBlinkTimeoutMs);
+        ChatTesting::LinkedWindows windows;
+        QVERIFY(windows.link());
+        ChatTesting::sendLine(*windows.client, u"hello"_s);
+        ChatTesting::sendLine(*windows.server, u"hi"_s);
+        QTRY_VERIFY(windows.client->Text5->text().contains(u"<Guest>hi\r\n"_s));
+        QTRY_VERIFY(windows.server->Text5->text().contains(u"<Guest>hello\r\n"_s));
+        Form1 &server = *windows.server;
+        server.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&server));
+        server.Text6->setFocus();
+        QTRY_VERIFY(server.Text6->hasFocus());
+
+        QTRY_VERIFY2_WITH_TIMEOUT(threadTimers().isEmpty(), qPrintable(threadTimers().join(u", "_s)), 20000);
+        QVERIFY(caretDrawn(*server.Text6));
     }
 };
 

@@ -34,6 +34,8 @@ constexpr qsizetype kInputMethodReach = 1024;
 // While the mouse selects beyond an edge, the view moves on this often.
 constexpr int kDragScrollMs = 50;
 
+int g_blinkTimeoutMs = EntryLine::DefaultBlinkTimeoutMs;
+
 } // namespace
 
 EntryLine::EntryLine(QWidget *parent)
@@ -47,6 +49,7 @@ EntryLine::EntryLine(QWidget *parent)
     setCursor(Qt::IBeamCursor);
     setAcceptDrops(true);
     setBackgroundRole(QPalette::Base);
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, &EntryLine::followFlashTime);
 }
 
 EntryLine::~EntryLine() = default;
@@ -174,6 +177,10 @@ void EntryLine::showChange()
 
 bool EntryLine::event(QEvent *event)
 {
+    // Whatever the user does in the box, the caret blinks again.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress
+        || event->type() == QEvent::InputMethod)
+        restartBlinking();
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (EntryEditor::isEditingKey(key)) {
@@ -493,11 +500,31 @@ void EntryLine::focusOutEvent(QFocusEvent *event)
     update();
 }
 
+// The caret blinks at the desktop's flash time (none when it is 0) while
+// the box has the keyboard focus, and rests, shown, once the user has done
+// nothing in the box for the blink timeout: a caret that blinks for ever
+// wakes the program for ever. Without the focus, as in a window that is not
+// active, no caret is drawn, as in a line edit, and no timer runs.
+void EntryLine::setBlinkTimeoutMs(int milliseconds) { g_blinkTimeoutMs = milliseconds; }
+
 void EntryLine::restartBlinking()
 {
+    m_sinceInput.start();
     m_caretShown = true;
+    blinkIfDue();
+}
+
+void EntryLine::followFlashTime()
+{
+    m_caretShown = true;
+    blinkIfDue();
+    update();
+}
+
+void EntryLine::blinkIfDue()
+{
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flashTime > 0)
+    if (hasFocus() && flashTime > 0 && !m_sinceInput.hasExpired(g_blinkTimeoutMs))
         m_blink.start(flashTime / 2, this);
     else
         m_blink.stop();
@@ -506,7 +533,12 @@ void EntryLine::restartBlinking()
 void EntryLine::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_blink.timerId()) {
-        m_caretShown = !m_caretShown;
+        if (m_sinceInput.hasExpired(g_blinkTimeoutMs)) {
+            m_blink.stop();
+            m_caretShown = true;
+        } else {
+            m_caretShown = !m_caretShown;
+        }
         update();
     } else if (event->timerId() == m_dragScroll.timerId()) {
         // On past the edge the mouse is beyond, one character a time.

@@ -34,6 +34,10 @@ class EntryLine : public QWidget
 
 public:
     static constexpr int MaxLength = EntryEditor::MaxLength;
+    // Without input for this long, the caret stops blinking (the desktop's
+    // usual blink timeout).
+    static constexpr int DefaultBlinkTimeoutMs = 10000;
+    static void setBlinkTimeoutMs(int milliseconds);
 
     explicit EntryLine(QWidget *parent = nullptr);
     ~EntryLine() override;
@@ -138,7 +142,12 @@ private:
     // The laid out slice, brought up to date.
     const EntrySlice &slice() const;
     int caretX() const;
+    // After an edit or anything the user did: the caret is shown and blinks
+    // anew, until the blink timeout.
     void restartBlinking();
+    // The desktop's flash time changed.
+    void followFlashTime();
+    void blinkIfDue();
 
     EntryText m_text;
     EntryEditor m_editor;
@@ -148,6 +157,7 @@ private:
 
     bool m_caretShown = true;
     QBasicTimer m_blink;
+    QElapsedTimer m_sinceInput;
     QBasicTimer m_dragScroll;
     QElapsedTimer m_doubleClicked;
     QPoint m_doubleClickAt;
