@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 
 #include "app/CommandLine.h"
 #include "app/DeliveryOnQuit.h"
 #include "app/Form1.h"
+#include "app/PlatformChoice.h"
 #include "app/TerminationSignals.h"
 #include "app/WindowSystemStart.h"
 #include "net/SocketComponent.h"
@@ -42,6 +44,10 @@ int main(int argc, char *argv[])
             listenAddresses = commandLine.listenAddresses();
             break;
         }
+        const QByteArray platform = PlatformChoice::preferredPlatform(QCoreApplication::arguments(),
+                                                                      QProcessEnvironment::systemEnvironment());
+        if (!platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", platform);
     }
 
     WindowSystemStart start(QByteArray("kelvanto-chat"));

@@ -91,6 +91,7 @@ public:
     };
 
     QStringList capabilities{u"body"_s, u"actions"_s};
+    QString name;
     QList<Notification> notified;
     QList<uint> closed;
     bool holdReplies = false; // a slow server: answers only when released
@@ -120,6 +121,14 @@ public:
 
 public slots:
     QStringList GetCapabilities() { return capabilities; }
+
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+    {
+        vendor = u"Kelvanto tests"_s;
+        version = u"1"_s;
+        specVersion = u"1.2"_s;
+        return name;
+    }
 
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout,
@@ -171,11 +180,12 @@ private:
     DesktopNotifier *m_notifier = nullptr;
     int m_connections = 0;
 
-    // The server on the bus, with capabilities of its own.
-    bool startServer(const QStringList &capabilities = {u"body"_s, u"actions"_s})
+    // The server on the bus, with capabilities and a name of its own.
+    bool startServer(const QStringList &capabilities = {u"body"_s, u"actions"_s}, const QString &name = u"test server"_s)
     {
         m_server = std::make_unique<NotificationServer>();
         m_server->capabilities = capabilities;
+        m_server->name = name;
         return m_server->start(m_bus->connect(u"server%1"_s.arg(++m_connections)));
     }
 
@@ -358,6 +368,25 @@ private slots:
         m_server->emitSignal(u"ActionInvoked"_s, m_server->notified.first().id, u"default"_s);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->closed.size(), 1, kWait);
+    }
+
+    void shouldOfferTheDefaultActionUnlessTheShellBringsTheWindowItself_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("defaultAction");
+
+        QTest::newRow("GNOME Shell") << u"gnome-shell"_s << false;
+        QTest::newRow("another server") << u"Plasma"_s << true;
+    }
+
+    void shouldOfferTheDefaultActionUnlessTheShellBringsTheWindowItself()
+    {
+        QFETCH(QString, server);
+        QFETCH(bool, defaultAction);
+        QVERIFY(startServer({u"body"_s, u"actions"_s}, server));
+        m_notifier->textArrived(u"look here\n"_s);
+        QVERIFY(waitForNotifications(1));
+        QCOMPARE(m_server->notified.first().actions.contains(u"default"_s), defaultAction);
     }
 
     void shouldDoNothingAndSayNothingWithoutService()
