@@ -189,9 +189,12 @@ void DesktopNotifier::onServerInformationAnswered(QDBusPendingCallWatcher *call)
     const QDBusPendingReply<QString, QString, QString, QString> reply = *call;
     // GNOME Shell passes a click on a notification with a default action on
     // to its program, and sends no activation token with it, so on Wayland
-    // the window cannot come forward by itself; without one, the shell brings
-    // forward the window of the program that the notification is from.
-    m_serverActivates = !reply.isError() && reply.argumentAt<0>() == kGnomeShell;
+    // the window cannot come forward by itself; given none, the shell brings
+    // forward the window of the program that the notification is from. Not
+    // on X11, where the window can, and where the shell, which counts a
+    // program without a task bar entry as not running, would start another.
+    m_serverActivates = !reply.isError() && reply.argumentAt<0>() == kGnomeShell
+                        && QGuiApplication::platformName() == QLatin1String("wayland");
     m_service = Service::Known;
     sendPending();
 }

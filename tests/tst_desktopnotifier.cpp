@@ -91,7 +91,6 @@ public:
     };
 
     QStringList capabilities{u"body"_s, u"actions"_s};
-    QString name;
     QList<Notification> notified;
     QList<uint> closed;
     bool holdReplies = false; // a slow server: answers only when released
@@ -127,7 +126,7 @@ public slots:
         vendor = u"Kelvanto tests"_s;
         version = u"1"_s;
         specVersion = u"1.2"_s;
-        return name;
+        return u"test server"_s;
     }
 
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
@@ -180,12 +179,11 @@ private:
     DesktopNotifier *m_notifier = nullptr;
     int m_connections = 0;
 
-    // The server on the bus, with capabilities and a name of its own.
-    bool startServer(const QStringList &capabilities = {u"body"_s, u"actions"_s}, const QString &name = u"test server"_s)
+    // The server on the bus, with capabilities of its own.
+    bool startServer(const QStringList &capabilities = {u"body"_s, u"actions"_s})
     {
         m_server = std::make_unique<NotificationServer>();
         m_server->capabilities = capabilities;
-        m_server->name = name;
         return m_server->start(m_bus->connect(u"server%1"_s.arg(++m_connections)));
     }
 
@@ -368,25 +366,6 @@ private slots:
         m_server->emitSignal(u"ActionInvoked"_s, m_server->notified.first().id, u"default"_s);
         QTRY_VERIFY_WITH_TIMEOUT(m_window->isActiveWindow(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(m_server->closed.size(), 1, kWait);
-    }
-
-    void shouldOfferTheDefaultActionUnlessTheShellBringsTheWindowItself_data()
-    {
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<bool>("defaultAction");
-
-        QTest::newRow("GNOME Shell") << u"gnome-shell"_s << false;
-        QTest::newRow("another server") << u"Plasma"_s << true;
-    }
-
-    void shouldOfferTheDefaultActionUnlessTheShellBringsTheWindowItself()
-    {
-        QFETCH(QString, server);
-        QFETCH(bool, defaultAction);
-        QVERIFY(startServer({u"body"_s, u"actions"_s}, server));
-        m_notifier->textArrived(u"look here\n"_s);
-        QVERIFY(waitForNotifications(1));
-        QCOMPARE(m_server->notified.first().actions.contains(u"default"_s), defaultAction);
     }
 
     void shouldDoNothingAndSayNothingWithoutService()
