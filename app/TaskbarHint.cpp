@@ -1,5 +1,6 @@
 #include "app/TaskbarHint.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include "app/X11Connection.h"
@@ -40,6 +41,13 @@ void skipTaskbar(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()),
                         atoms.state, XCB_ATOM_ATOM, 32, 1, &atoms.skip);
     xcb_flush(connection);
+}
+
+void nameDesktopEntry(QWidget *window)
+{
+    const QByteArray name = QGuiApplication::desktopFileName().toUtf8();
+    if (!name.isEmpty())
+        setTextProperty(window, "_KDE_NET_WM_DESKTOP_FILE", name);
 }
 
 void setSkipTaskbar(QWidget *window, bool skip)

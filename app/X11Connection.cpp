@@ -1,6 +1,7 @@
 #include "app/X11Connection.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,4 +19,18 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
+}
+
+void setTextProperty(QWidget *window, const char *name, const QByteArray &value)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_atom_t property = internAtom(connection, name);
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), property, utf8, 8,
+                        uint32_t(value.size()), value.constData());
+    xcb_flush(connection);
 }

@@ -28,8 +28,7 @@ class SessionChatWindow(WaylandChatWindow):
     def info(self):
         """What the desktop tells of the window, or None while it has none."""
         self._check_running()
-        mine = [w for w in self.desktop.windows() if w["pid"] == self.pid and w["title"] == TITLE
-                and not w.get("notification")]
+        mine = [w for w in self.desktop.windows() if w["pid"] == self.pid and w["title"] == TITLE]
         return mine[0] if len(mine) == 1 else None
 
     def is_active(self):
@@ -42,24 +41,28 @@ class SessionChatWindow(WaylandChatWindow):
         return "active" in atspi.states(self.form)
 
     def activate(self):
-        self.desktop.activate(self.pid)
+        self.desktop.activate(TITLE, self.pid)
         wait_until(self.is_active, f"the {self.label} window to be active")
 
 
 class OtherProgram:
-    """Another program's window, that takes the focus from ours."""
+    """Another program's window, that takes the focus from ours. Known by its
+    title: it does not tell its pid."""
+
+    TITLE = "Another program"
 
     def __init__(self, desktop):
         self.desktop = desktop
-        self.process = desktop.spawn(["xmessage", "-center", "another program"], "xmessage",
+        self.process = desktop.spawn(["xmessage", "-title", self.TITLE, "-center", "another program"], "xmessage",
                                      env=dict(desktop.env, DISPLAY=desktop.x_display))
-        wait_until(lambda: any(w["pid"] == self.process.pid for w in desktop.windows()),
-                   "the other program's window to map")
+        wait_until(lambda: self._window() is not None, "the other program's window to map")
+
+    def _window(self):
+        return next((w for w in self.desktop.windows() if w["title"] == self.TITLE), None)
 
     def activate(self):
-        self.desktop.activate(self.process.pid)
-        wait_until(lambda: any(w["pid"] == self.process.pid and w["active"] for w in self.desktop.windows()),
-                   "the other program's window to be active")
+        self.desktop.activate(self.TITLE)
+        wait_until(lambda: self._window()["active"], "the other program's window to be active")
 
     def stop(self):
         end_process(self.process)
@@ -91,10 +94,10 @@ class SessionWindowTest(DesktopTestCase):
             self.assertFalse(info["minimize"], info)
             self.assertEqual(info["app"], "kelvanto-chat.desktop")
         else:
+            # KWin frames both kinds of window itself, and offers minimize
+            # whatever the window asks: minimized, it has its task bar entry.
             self.assertEqual(info["x11"], self.desktop.session == "x11", info)
             self.assertEqual(info["app"], "kelvanto-chat")
-            if info["x11"]:
-                self.assertFalse(info["minimize"], info)
         self.assertEqual(w.focused_control(), "SSTab1")
 
     def test_minimized_window_comes_back_with_the_focus(self):
@@ -103,7 +106,7 @@ class SessionWindowTest(DesktopTestCase):
         info = w.info()
         if not info["minimize"]:
             self.skipTest("the desktop gives the window no way to be minimized, as it asks")
-        self.desktop.minimize(w.pid)
+        self.desktop.minimize(TITLE, w.pid)
         wait_until(lambda: w.info()["minimized"], "the window to be minimized")
         if info["x11"]:
             # Minimized, it has a task bar entry to come back by.
@@ -116,6 +119,8 @@ class SessionWindowTest(DesktopTestCase):
     def chat_in_the_background(self):
         """A window chatting with netcat while another program has the focus."""
         w = self.open_session_window()
+        # What a failing test leaves on screen is not for the next one.
+        self.addCleanup(self.desktop.dismiss_notifications)
         port = free_tcp_port()
         self.listen(w, port, screen_name="Sam")
         peer = self.netcat_connecting(port)
@@ -143,9 +148,11 @@ class SessionWindowTest(DesktopTestCase):
 
     def assert_chat_goes_on(self, window, peer):
         self.sent += b"<Sam>back again\r\n"
+        self.log += "<USER>back again\n"
         window.set_text("Text6", "back again")
         window.click("Image2")
         peer.wait_for(self.sent)
+        window.wait_for_chat_log(self.log)
 
     def test_line_in_the_background_shows_one_notification_until_the_window_is_active(self):
         w, peer = self.chat_in_the_background()
@@ -156,7 +163,7 @@ class SessionWindowTest(DesktopTestCase):
         self.assert_chat_goes_on(w, peer)
 
     def test_click_on_the_notification_brings_the_window_to_the_front(self):
-        """From the background, and from minimized where the desktop allows it."""
+        # From the background, and from minimized where the desktop allows it.
         if self.desktop.no_notification_click():
             self.skipTest(self.desktop.no_notification_click())
         w, peer = self.chat_in_the_background()
@@ -165,7 +172,7 @@ class SessionWindowTest(DesktopTestCase):
                 if minimized:
                     if not w.info()["minimize"]:
                         continue
-                    self.desktop.minimize(w.pid)
+                    self.desktop.minimize(TITLE, w.pid)
                     wait_until(lambda: w.info()["minimized"], "the window to be minimized")
                 self.arrive(w, peer, f"<Bob>look here{' again' if minimized else ''}")
                 self.desktop.click_notification(w.pid)
@@ -173,5 +180,5 @@ class SessionWindowTest(DesktopTestCase):
                 self.assertFalse(w.info()["minimized"])
                 wait_until(lambda: self.desktop.notifications(w.pid) == [], "the notification to close")
                 self.assert_chat_goes_on(w, peer)
-                self.desktop.activate(self.other.process.pid)
+                self.other.activate()
                 wait_until(lambda: not w.knows_itself_active(), "the window to know that it is in the background")

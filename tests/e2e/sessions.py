@@ -271,15 +271,16 @@ class GnomeDesktop(SessionDesktop):
     def windows(self):
         return self.eval(self.WINDOWS)
 
-    def _window_expression(self, pid):
-        return f"global.get_window_actors().map(a => a.meta_window).find(w => w.get_pid() === {int(pid)})"
+    def _window_expression(self, title, pid):
+        return (f"global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === {json.dumps(title)}"
+                f" && ({json.dumps(pid)} === null || w.get_pid() === {json.dumps(pid)}))")
 
-    def activate(self, pid):
+    def activate(self, title, pid=None):
         """What a click on the window does: it comes to the front with the focus."""
-        self.eval(f"{self._window_expression(pid)}.activate(global.get_current_time())")
+        self.eval(f"{self._window_expression(title, pid)}.activate(global.get_current_time())")
 
-    def minimize(self, pid):
-        self.eval(f"{self._window_expression(pid)}.minimize()")
+    def minimize(self, title, pid=None):
+        self.eval(f"{self._window_expression(title, pid)}.minimize()")
 
     NOTIFICATIONS = """
         Main.messageTray.getSources().map(s => ({
@@ -294,6 +295,9 @@ class GnomeDesktop(SessionDesktop):
         # A body in markup shows as the text it stands for.
         return [dict(n, source=s["title"], app=s["app"], body=html.unescape(n["body"]) if n["markup"] else n["body"])
                 for s in self.eval(self.NOTIFICATIONS) for n in s["notifications"] if pid is None or s["pid"] == pid]
+
+    def dismiss_notifications(self):
+        self.eval("Main.messageTray.getSources().forEach(s => s.destroy())")
 
     def click_notification(self, pid):
         """A click on the banner of program pid's notification, as a person gives it.
@@ -313,6 +317,9 @@ class GnomeDesktop(SessionDesktop):
             self._bus.close_sync()
             self._bus = None
         super().stop()
+
+    def no_notification_click(self):
+        return None
 
 
 class KwinDesktop(SessionDesktop):
@@ -335,18 +342,25 @@ class KwinDesktop(SessionDesktop):
              f"sh -c 'echo \"$DISPLAY $XAUTHORITY\" > {told}; exec sleep 86400'"], "kwin")
         wait_until(lambda: self._running() and os.path.exists(told) and open(told).read().strip(),
                    "KWin and its Xwayland to start", timeout=90)
-        display, auth = open(told).read().split()
+        # KWin names an authority file only when it makes one.
+        display, *auth = open(told).read().split()
         self.x_display = display
-        self.env.update(WAYLAND_DISPLAY=self.SOCKET, DISPLAY=display, XAUTHORITY=auth)
-        os.environ["XAUTHORITY"] = auth
+        self.env.update(WAYLAND_DISPLAY=self.SOCKET, DISPLAY=display)
+        if auth:
+            self.env["XAUTHORITY"] = os.environ["XAUTHORITY"] = auth[0]
         wait_until(lambda: self.run(["xdotool", "getdisplaygeometry"], check=False).returncode == 0,
                    "Xwayland to answer")
         self._start_callbacks()
+        # Popups stay until they are closed, as a test must find them on a
+        # loaded machine.
+        os.makedirs(self.env["XDG_CONFIG_HOME"], exist_ok=True)
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "plasmanotifyrc"), "w") as out:
+            out.write("[Notifications]\nPopupTimeout=3600000\n")
         # Plasma's notification server, without the rest of the workspace; an
         # X11 client, as it is in Plasma's own X11 session.
         self.notification_server = self.spawn(
             ["plasmawindowed", "org.kde.plasma.notifications"], "plasma-notifications",
-            env=dict(self.env, QT_QPA_PLATFORM="xcb"))
+            env=dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1"))
         wait_until(lambda: self.has_owner("org.freedesktop.Notifications"), "Plasma's notification server",
                    timeout=90)
 
@@ -390,7 +404,7 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
         if number < 0:
             raise RuntimeError(f"KWin did not load the script {path}")
         try:
-            self._call(f"/Scripting/Script{number}", "org.kde.kwin.Script", "run", None, None)
+            self._call(f"/{number}", "org.kde.kwin.Script", "run", None, None)
             wait_until(lambda: key in self._answers, f"KWin's script {key} to answer")
             return self._answers.pop(key)
         finally:
@@ -404,7 +418,7 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
 
     WINDOWS = """
         return workspace.clientList().map(function (c) {
-            return {pid: c.pid, title: c.caption, x11: c.windowId !== 0, decorated: !c.noBorder,
+            return {pid: c.pid, title: c.caption, decorated: !c.noBorder,
                     close: c.closeable, minimize: c.minimizable, maximize: c.maximizable,
                     minimized: c.minimized, skip_taskbar: c.skipTaskbar, active: c.active,
                     app: c.desktopFileName, notification: c.notification,
@@ -412,21 +426,97 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
         });
     """
 
-    def windows(self):
-        return self.script(self.WINDOWS)
+    def _client(self, title, pid):
+        return (f"workspace.clientList().filter(function (c) {{ return c.caption === {json.dumps(title)}"
+                f" && ({json.dumps(pid)} === null || c.pid === {json.dumps(pid)}); }})[0]")
 
-    def _client(self, pid):
-        return f"workspace.clientList().filter(function (c) {{ return c.pid === {int(pid)} && c.normalWindow; }})[0]"
-
-    def activate(self, pid):
+    def activate(self, title, pid=None):
         """What the task bar does with a click on the window's entry."""
-        self.script(f"var c = {self._client(pid)}; workspace.activeClient = c; return true;")
+        self.script(f"workspace.activeClient = {self._client(title, pid)}; return true;")
 
-    def minimize(self, pid):
-        self.script(f"{self._client(pid)}.minimized = true; return true;")
+    def minimize(self, title, pid=None):
+        self.script(f"{self._client(title, pid)}.minimized = true; return true;")
+
+    def windows(self):
+        found = self.script(self.WINDOWS)
+        # Whether a window is an X11 one, from the X server's side: KWin's
+        # scripts do not tell.
+        x11_pids = {int(pid) for pid in self.run(["xdotool", "search", "--all", "--onlyvisible", "--name", ".",
+                                                  "getwindowpid", "%@"], check=False).stdout.split() if pid.isdigit()}
+        for window in found:
+            window["x11"] = window["pid"] in x11_pids
+        return found
 
     def stop(self):
         if getattr(self, "_bus", None):
             self._bus.close_sync()
             self._bus = None
         super().stop()
+
+    # ---- Plasma's notifications: popups of the notification server ----
+
+    def no_notification_click(self):
+        if self.session == "wayland":
+            # The token that a click in Plasma's X11 popup gives is an X11
+            # startup id, not one of KWin's Wayland tokens, and no click can
+            # be given to a Wayland popup from outside.
+            return "Plasma's popups here are X11 windows: their click gives no token for a Wayland window"
+        return None
+
+    def _popups(self):
+        return [w for w in self.windows() if w["notification"]]
+
+    def notifications(self, pid=None):
+        """Plasma's popups, read through the accessibility tree: the name of
+        the program each is from, its body and where that is on screen.
+
+        Plasma shows no pid: a popup of the program's is one that names it.
+        """
+        shown = [self._read_popup(popup) for popup in self._popups()]
+        return [popup for popup in shown if pid is None or popup["source"] == APP_NAME_TEXT]
+
+    def _read_popup(self, popup):
+        import pyatspi
+        import screen as atspi
+        x, y, width, height = popup["geometry"]
+        read = {"source": None, "body": None, "body_extents": None}
+        application = self._screen().application(popup["pid"])
+        for accessible in atspi.walk(application) if application else ():
+            try:
+                ax, ay, _, _ = extents = atspi.extents(accessible)
+                if not (x <= ax < x + width and y <= ay < y + height):
+                    continue
+                role = accessible.getRole()
+                if role == pyatspi.ROLE_LABEL and read["source"] is None:
+                    read["source"] = accessible.name  # the header: the program's name
+                elif role == pyatspi.ROLE_TEXT:
+                    # Plasma lays the body out with a blank at its end.
+                    read["body"], read["body_extents"] = atspi.text(accessible).rstrip(" "), extents
+            except Exception:  # noqa: BLE001 - a popup that closes meanwhile
+                continue
+        return read
+
+    def _screen(self):
+        import screen
+        if not hasattr(self, "_reader"):
+            self._reader = screen.Screen()
+        return self._reader
+
+    def dismiss_notifications(self):
+        """Each popup's close button pressed."""
+        import pyatspi
+        import screen as atspi
+        application = self._screen().application(self.notification_server.pid)
+        buttons = [a for a in atspi.walk(application) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                   and a.name == "Close"] if application else []
+        for button in buttons:
+            atspi.do_action(button, "Press")
+        wait_until(lambda: not self._popups(), "Plasma's popups to close")
+
+    def click_notification(self, pid):
+        """A click on the body of the program's popup, as a person gives it."""
+        x, y, width, height = self.notifications(pid)[0]["body_extents"]
+        self.xdotool("mousemove", "--sync", x + width // 2, y + height // 2, "click", "1")
+
+
+APP_NAME_TEXT = "Kelvanto Chat"
