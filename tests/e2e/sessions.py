@@ -19,36 +19,27 @@ import os
 import shutil
 import subprocess
 import sys
-import threading
 
 from gi.repository import Gio, GLib
 
 import desktop as desktop_module
-from polling import wait_until
+from polling import WaitTimeout, wait_until
 
 # CTest's SKIP_RETURN_CODE for the desktop runs.
 SKIPPED = 77
 _INSIDE = "KELVANTO_E2E_PRIVATE_WORLD"
 
 # The packages each desktop needs beside the buses, as `make test-desktops` installs them.
-GNOME_TOOLS = {
+_SESSION_TOOLS = {
     **desktop_module.BUS_TOOLS,
-    "gnome-shell": "gnome-shell",
-    "gjs": "gjs",
     "Xwayland": "xwayland",
     "xdotool": "xdotool",
+    "xmessage": "x11-utils",
     "unshare": "util-linux",
     "ip": "iproute2",
 }
-KWIN_TOOLS = {
-    **desktop_module.BUS_TOOLS,
-    "kwin_wayland": "kwin-wayland",
-    "plasmawindowed": "plasma-workspace",
-    "Xwayland": "xwayland",
-    "xdotool": "xdotool",
-    "unshare": "util-linux",
-    "ip": "iproute2",
-}
+GNOME_TOOLS = {**_SESSION_TOOLS, "gnome-shell": "gnome-shell", "gjs": "gjs"}
+KWIN_TOOLS = {**_SESSION_TOOLS, "kwin_wayland": "kwin-wayland", "plasmawindowed": "plasma-workspace"}
 NAMESPACES = ["unshare", "--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc"]
 
 
@@ -104,15 +95,20 @@ def _set_up_private_world(keep):
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True, capture_output=True)
 
 
+class ShellHung(RuntimeError):
+    pass
+
+
 class SessionDesktop(desktop_module.Desktop):
     """What both desktops share: the buses, a home, the program's desktop entry installed."""
 
     CAN_SHOOT_SCREEN = False
-    # Why a test cannot click on a notification here, or None where it can.
-    NO_NOTIFICATION_CLICK = None
     DISPLAY_VARIABLE = "WAYLAND_DISPLAY"
     # D-Bus services the desktop starts by name, from Debian's files.
     SERVICES = ()
+    # The session bus starts the services named above, and no others.
+    SESSION_BUS_CONFIG = desktop_module.Desktop.SESSION_BUS_CONFIG.replace(
+        "<auth>", "<servicedir>{runtime_dir}/services</servicedir>\n  <auth>")
     SYSTEM_BUS_CONFIG = """<busconfig>
   <type>system</type>
   <listen>unix:path=/run/dbus/system_bus_socket</listen>
@@ -131,10 +127,7 @@ class SessionDesktop(desktop_module.Desktop):
         self.source_dir = source_dir
         self.program_dir = os.path.dirname(os.path.abspath(program))
         self.x_display = None
-        self._callbacks = None
-
-    SESSION_BUS_CONFIG = desktop_module.Desktop.SESSION_BUS_CONFIG.replace(
-        "<auth>", "<servicedir>{runtime_dir}/services</servicedir>\n  <auth>")
+        self._bus = None
 
     def start(self):
         self._start_environment()
@@ -200,7 +193,8 @@ class SessionDesktop(desktop_module.Desktop):
         self.env["DISPLAY"] = self.x_display
 
     def no_notification_click(self):
-        return self.NO_NOTIFICATION_CLICK
+        """Why a test cannot click on a notification here, or None where it can."""
+        return None
 
     def program_variables(self):
         """What the program's environment has beyond the session's: in the
@@ -215,21 +209,45 @@ class SessionDesktop(desktop_module.Desktop):
     def xdotool(self, *args):
         return self.run(["xdotool", *map(str, args)]).stdout
 
+    def stop(self):
+        if self._bus:
+            self._bus.close_sync()
+            self._bus = None
+        super().stop()
+
 
 class GnomeDesktop(SessionDesktop):
     """GNOME Shell on a virtual monitor, asked through its Eval (unsafe mode)."""
 
     SERVICES = ("org.gnome.Shell.Notifications",)
+    STARTS = 3
+
+    def start(self):
+        """Now and then the shell hangs for good while it starts (a child it
+        forks for its input method waits on a lock it took along): then the
+        desktop is started again."""
+        for attempt in range(1, self.STARTS + 1):
+            try:
+                return super().start()
+            except ShellHung as hang:
+                print(f"E2E: {hang} (start {attempt} of {self.STARTS})", file=sys.stderr, flush=True)
+                self.stop()
+                for path in glob.glob("/tmp/.X*-lock") + glob.glob("/tmp/.X11-unix/X*"):
+                    os.remove(path)
+        raise RuntimeError(f"GNOME Shell did not start in {self.STARTS} tries; see gnome-shell*.log")
 
     def _start_compositor(self):
-        env = dict(self.env, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_DESKTOP="gnome")
-        self.env.update(XDG_CURRENT_DESKTOP="GNOME")
+        self.env.update(XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_DESKTOP="gnome")
         self.compositor = self.spawn(
             ["gnome-shell", "--headless", "--virtual-monitor",
              f"{desktop_module.SCREEN_WIDTH}x{desktop_module.SCREEN_HEIGHT}", "--wayland", "--unsafe-mode"],
-            "gnome-shell", env=env)
+            "gnome-shell")
         self._bus = self.bus_connection()
-        wait_until(lambda: self._running() and self.eval("true") is True, "GNOME Shell to answer", timeout=120)
+        try:
+            wait_until(lambda: self._running() and self.eval("true", timeout=5) is True, "GNOME Shell to answer",
+                       timeout=45)
+        except WaitTimeout as timeout:
+            raise ShellHung(timeout) from None
         self.env["WAYLAND_DISPLAY"] = wait_until(
             lambda: next(iter(sorted(os.path.basename(p) for p in glob.glob(os.path.join(self.runtime_dir, "wayland-*"))
                                      if not p.endswith(".lock"))), None), "the shell's Wayland socket")
@@ -246,11 +264,11 @@ class GnomeDesktop(SessionDesktop):
             raise RuntimeError(f"gnome-shell ended with code {self.compositor.returncode}; see gnome-shell.log")
         return True
 
-    def eval(self, script):
+    def eval(self, script, timeout=60):
         """What a script gives in the shell, through JSON."""
         reply = self._bus.call_sync("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                                     GLib.Variant("(s)", (script,)), GLib.VariantType("(bs)"),
-                                    Gio.DBusCallFlags.NONE, 60000, None)
+                                    Gio.DBusCallFlags.NONE, int(timeout * 1000), None)
         ok, result = reply.unpack()
         if not ok:
             raise RuntimeError(f"the shell refused {script!r}: {result}")
@@ -311,15 +329,6 @@ class GnomeDesktop(SessionDesktop):
                                         Main.messageTray._banner?.notification?.source.pid === {int(pid)}"""),
                    "the banner of the program's notification")
         self.eval("Main.messageTray._banner.emit('clicked', 1)")
-
-    def stop(self):
-        if getattr(self, "_bus", None):
-            self._bus.close_sync()
-            self._bus = None
-        super().stop()
-
-    def no_notification_click(self):
-        return None
 
 
 class KwinDesktop(SessionDesktop):
@@ -387,13 +396,11 @@ class KwinDesktop(SessionDesktop):
                             "RequestName", GLib.Variant("(su)", (self.CALLBACK_NAME, 4)), None,
                             Gio.DBusCallFlags.NONE, 60000, None)
         self._scripts = 0
-        self._lock = threading.Lock()
 
     def script(self, body):
-        """Runs a KWin script whose last expression is its finding, and gives that."""
-        with self._lock:
-            self._scripts += 1
-            key = f"s{self._scripts}"
+        """Runs a KWin script whose body returns its finding, and gives that."""
+        self._scripts += 1
+        key = f"s{self._scripts}"
         path = os.path.join(self.runtime_dir, f"{key}.js")
         with open(path, "w") as out:
             out.write(f"""var finding = (function () {{ {body} }})();
@@ -447,11 +454,6 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
             window["x11"] = window["pid"] in x11_pids
         return found
 
-    def stop(self):
-        if getattr(self, "_bus", None):
-            self._bus.close_sync()
-            self._bus = None
-        super().stop()
 
     # ---- Plasma's notifications: popups of the notification server ----
 
