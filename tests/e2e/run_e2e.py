@@ -116,6 +116,7 @@ def main():
         print(f"E2E: cannot run: {args.binary} is not an executable program", file=sys.stderr)
         return 2
 
+    os.makedirs(args.output, exist_ok=True)
     if args.desktop:
         refused = sessions.private_world_refused() if not sessions.inside_private_world() else None
         if refused:
@@ -127,7 +128,6 @@ def main():
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, _stop_on_signal)
 
-    os.makedirs(args.output, exist_ok=True)
     # The logs of the last run only.
     work_dir = os.path.join(args.output, "run-" + "-".join(
         ([args.desktop, args.session] if args.desktop else []) + args.modules))

@@ -82,7 +82,9 @@ def _set_up_private_world(keep):
     for path in keep:
         if os.path.commonpath([path, "/tmp"]) == "/tmp" and path != "/tmp":
             os.makedirs(path, exist_ok=True)
-            subprocess.run(["mount", "--bind", f"/proc/self/fd/{old_tmp}/{os.path.relpath(path, '/tmp')}", path],
+            # Not canonicalized: that would name the new /tmp.
+            source = f"/proc/self/fd/{old_tmp}/{os.path.relpath(path, '/tmp')}"
+            subprocess.run(["mount", "--no-canonicalize", "--bind", source, path],
                            check=True, capture_output=True, pass_fds=(old_tmp,))
     os.close(old_tmp)
     os.mkdir("/tmp/.X11-unix", 0o1777)
