@@ -111,17 +111,9 @@ class SessionDesktop(desktop_module.Desktop):
     # The session bus starts the services named above, and no others.
     SESSION_BUS_CONFIG = desktop_module.Desktop.SESSION_BUS_CONFIG.replace(
         "<auth>", "<servicedir>{runtime_dir}/services</servicedir>\n  <auth>")
-    SYSTEM_BUS_CONFIG = """<busconfig>
-  <type>system</type>
-  <listen>unix:path=/run/dbus/system_bus_socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
+    SYSTEM_BUS_CONFIG = desktop_module.Desktop.SESSION_BUS_CONFIG.replace(
+        "<type>session</type>", "<type>system</type>").replace(
+        "unix:dir={runtime_dir}", "unix:path=/run/dbus/system_bus_socket")
 
     def __init__(self, work_dir, session, source_dir, program):
         super().__init__(work_dir)
@@ -194,6 +186,11 @@ class SessionDesktop(desktop_module.Desktop):
         os.environ["XAUTHORITY"] = self.env["XAUTHORITY"]
         self.env["DISPLAY"] = self.x_display
 
+    def _running(self):
+        if self.compositor.poll() is not None:
+            raise RuntimeError(f"the compositor ended with code {self.compositor.returncode}; see its log")
+        return True
+
     def no_notification_click(self):
         """Why a test cannot click on a notification here, or None where it can."""
         return None
@@ -260,11 +257,6 @@ class GnomeDesktop(SessionDesktop):
         wait_until(lambda: self.eval("Main.overview.visible") is False, "the overview to close")
         wait_until(lambda: self.has_owner("org.freedesktop.Notifications"), "the shell's notification server",
                    timeout=90)
-
-    def _running(self):
-        if self.compositor.poll() is not None:
-            raise RuntimeError(f"gnome-shell ended with code {self.compositor.returncode}; see gnome-shell.log")
-        return True
 
     def eval(self, script, timeout=60):
         """What a script gives in the shell, through JSON."""
@@ -374,11 +366,6 @@ class KwinDesktop(SessionDesktop):
             env=dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1"))
         wait_until(lambda: self.has_owner("org.freedesktop.Notifications"), "Plasma's notification server",
                    timeout=90)
-
-    def _running(self):
-        if self.compositor.poll() is not None:
-            raise RuntimeError(f"kwin_wayland ended with code {self.compositor.returncode}; see kwin.log")
-        return True
 
     def _start_callbacks(self):
         """A name on the session bus that KWin scripts tell their findings to."""
