@@ -1,6 +1,7 @@
 # Kelvanto Chat: every command a developer needs, on a fresh Debian machine.
 #   make run    install what is missing, build, start the window
 #   make test   install what is missing, build, run every test
+#               (but those on GNOME Shell and KWin: make test-desktops)
 
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -21,6 +22,10 @@ DEPS_TEST  := netcat-openbsd socat iproute2 xvfb xauth openbox xdotool x11-utils
               weston qt6-wayland man-db groff-base dunst
 DEPS_SANITIZE := clang-14 libclang-rt-14-dev
 DEPS_LINT := clang-format-14 clang-tidy-14
+# The desktops most users have, for `make test-desktops` alone (about 1 GB):
+# GNOME Shell with gjs (its notification service) and Xwayland, KWin with
+# Plasma's notification applet.
+DEPS_DESKTOPS := gnome-shell gjs xwayland kwin-wayland plasma-workspace
 # build-essential: dpkg-buildpackage will not start without it, though no
 # Build-Depends names it (Debian takes it as given).
 DEPS_PACKAGE := build-essential dpkg-dev debhelper lintian devscripts
@@ -50,7 +55,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps deps-build build run test test-sanitize lint clean translations
+.PHONY: deps deps-build build run test test-desktops test-sanitize lint clean translations
 
 deps-build:
 	$(call install_missing,$(DEPS_BUILD))
@@ -68,7 +73,13 @@ run: build
 	./$(BUILD)/kelvanto-chat
 
 test: deps build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE desktops
+
+# The window on GNOME Shell and on KWin, each started headless in namespaces
+# of its own; they skip where the machine refuses the namespaces.
+test-desktops: deps build
+	$(call install_missing,$(DEPS_DESKTOPS))
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L desktops
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -76,7 +87,7 @@ test-sanitize: deps
 	    -DCMAKE_CXX_COMPILER=clang++-14 $(CMAKE_FLAGS)
 	cmake --build build-sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-	    ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	    ctest --test-dir build-sanitize --output-on-failure -j $(JOBS) -LE desktops
 
 # The style (.clang-format) and the checks (.clang-tidy) over every C++ file of
 # the tree; a finding fails it. The checks read the build's compile commands.

@@ -341,6 +341,7 @@ void Form1::showEvent(QShowEvent *event)
         if (QScreen *screen = this->screen())
             move(screen->availableGeometry().center() - rect().center());
         skipTaskbar(this);
+        nameDesktopEntry(this);
         SSTab1->setFocus(Qt::OtherFocusReason);
         // Not every window manager gives the focus by itself to a window
         // with no task bar button; ask for it, so that typing can begin.

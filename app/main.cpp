@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 
 #include <cstdio>
 
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/DeliveryOnQuit.h"
 #include "app/Form1.h"
+#include "app/desktop/PlatformChoice.h"
 #include "app/desktop/TerminationSignals.h"
 #include "app/desktop/Translations.h"
 #include "app/desktop/WindowSystemStart.h"
@@ -47,6 +49,10 @@ int main(int argc, char *argv[])
             listenAddresses = commandLine.listenAddresses();
             break;
         }
+        const QByteArray platform = PlatformChoice::preferredPlatform(QCoreApplication::arguments(),
+                                                                      QProcessEnvironment::systemEnvironment());
+        if (!platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", platform);
     }
 
     WindowSystemStart start(QByteArray("kelvanto-chat"), noDisplayText);

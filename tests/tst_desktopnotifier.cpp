@@ -121,6 +121,14 @@ public:
 public slots:
     QStringList GetCapabilities() { return capabilities; }
 
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+    {
+        vendor = u"Kelvanto tests"_s;
+        version = u"1"_s;
+        specVersion = u"1.2"_s;
+        return u"test server"_s;
+    }
+
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout,
                 const QDBusMessage &call)

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "app/controls/ChatLog.h"
+#include "app/desktop/ActivationToken.h"
 
 // The freedesktop notification service, by the names it is known by on the bus.
 namespace {
@@ -23,6 +24,8 @@ const QString kDefaultAction = QStringLiteral("default");
 const QString kBodyMarkup = QStringLiteral("body-markup");
 const QString kCategory = QStringLiteral("im.received");
 constexpr int kServerDefaultTimeout = -1;
+// GNOME Shell, by the name it gives as a notification server.
+const QString kGnomeShell = QStringLiteral("gnome-shell");
 
 // The service's signals, from whichever connection sends them: no owner of
 // the name is looked up, since that would be a call that waits.
@@ -35,6 +38,7 @@ public:
         : QDBusAbstractInterface(QString(), kPath, kInterface.toLatin1().constData(), bus, parent) {}
 
 signals:
+    void ActivationToken(uint id, const QString &token);
     void ActionInvoked(uint id, const QString &actionKey);
     void NotificationClosed(uint id, uint reason);
 };
@@ -89,6 +93,7 @@ DesktopNotifier::DesktopNotifier(QWidget *window, const QDBusConnection &bus)
         return;
     }
     auto *notifications = new NotificationSignals(m_bus, this);
+    connect(notifications, &NotificationSignals::ActivationToken, this, &DesktopNotifier::onActivationToken);
     connect(notifications, &NotificationSignals::ActionInvoked, this, &DesktopNotifier::onActionInvoked);
     connect(notifications, &NotificationSignals::NotificationClosed, this, &DesktopNotifier::onNotificationClosed);
     connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -172,8 +177,25 @@ void DesktopNotifier::onCapabilitiesAnswered(QDBusPendingCallWatcher *call)
         m_pendingBody.clear();
         return;
     }
-    m_service = Service::Known;
     m_bodyMarkup = reply.value().contains(kBodyMarkup);
+    auto *information =
+        new QDBusPendingCallWatcher(m_bus.asyncCall(serviceCall(QStringLiteral("GetServerInformation"))), this);
+    connect(information, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::onServerInformationAnswered);
+}
+
+void DesktopNotifier::onServerInformationAnswered(QDBusPendingCallWatcher *call)
+{
+    call->deleteLater();
+    const QDBusPendingReply<QString, QString, QString, QString> reply = *call;
+    // GNOME Shell passes a click on a notification with a default action on
+    // to its program, and sends no activation token with it, so on Wayland
+    // the window cannot come forward by itself; given none, the shell brings
+    // forward the window of the program that the notification is from. Not
+    // on X11, where the window can, and where the shell, which counts a
+    // program without a task bar entry as not running, would start another.
+    m_serverActivates = !reply.isError() && reply.argumentAt<0>() == kGnomeShell
+                        && QGuiApplication::platformName() == QLatin1String("wayland");
+    m_service = Service::Known;
     sendPending();
 }
 
@@ -201,7 +223,8 @@ void DesktopNotifier::sendPending()
     notify << QGuiApplication::applicationDisplayName() << m_id << desktopEntry
            << QGuiApplication::applicationDisplayName()
            << (m_bodyMarkup ? escapedForMarkup(m_pendingBody) : m_pendingBody)
-           << QStringList{kDefaultAction, tr("Show")} << hints << kServerDefaultTimeout;
+           << (m_serverActivates ? QStringList() : QStringList{kDefaultAction, tr("Show")}) << hints
+           << kServerDefaultTimeout;
     m_pendingBody.clear();
     m_notifying = true;
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(notify), this);
@@ -250,10 +273,18 @@ void DesktopNotifier::close()
     m_id = 0;
 }
 
+void DesktopNotifier::onActivationToken(uint id, const QString &token)
+{
+    // Sent just before the action it is for.
+    if (id != 0 && id == m_id)
+        m_activationToken = token;
+}
+
 void DesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
 {
     if (id != 0 && id == m_id && actionKey == kDefaultAction)
         bringWindowToFront();
+    m_activationToken.clear();
 }
 
 void DesktopNotifier::onNotificationClosed(uint id, uint reason)
@@ -275,6 +306,7 @@ void DesktopNotifier::onServiceOwnerChanged()
 
 void DesktopNotifier::bringWindowToFront()
 {
+    useActivationToken(m_window, m_activationToken);
     if (m_window->isMinimized())
         m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     m_window->show();

@@ -14,8 +14,10 @@ class QWidget;
 //
 // It shows the newest line that arrived, as the chat log shows it, in one
 // notification that later arrivals update rather than a stack. The
-// notification closes when the window becomes active, and its default action
-// brings the window to the front with the keyboard focus. With no service on
+// notification closes when the window becomes active, and a click on it
+// brings the window to the front with the keyboard focus: through its default
+// action, with the activation token the server may send for it, or, where the
+// server is GNOME Shell, by the shell itself. With no service on
 // the bus nothing happens and nothing is reported. Every call is
 // asynchronous: a slow or hung service never holds up the window.
 class DesktopNotifier : public QObject
@@ -44,9 +46,11 @@ private:
 
     void askCapabilities();
     void onCapabilitiesAnswered(QDBusPendingCallWatcher *call);
+    void onServerInformationAnswered(QDBusPendingCallWatcher *call);
     void sendPending();
     void onNotifyAnswered(QDBusPendingCallWatcher *call);
     void close();
+    void onActivationToken(uint id, const QString &token);
     void onActionInvoked(uint id, const QString &actionKey);
     void onNotificationClosed(uint id, uint reason);
     void onServiceOwnerChanged();
@@ -57,10 +61,12 @@ private:
     QDBusServiceWatcher *m_serviceWatcher;
     Service m_service = Service::Unknown;
     bool m_bodyMarkup = false;     // the server reads markup in the body
+    bool m_serverActivates = false; // the server brings the window forward itself, given no default action
     uint m_id = 0;                 // the server's id of the notification shown; 0: none
     bool m_notifying = false;      // a Notify call is on its way: its id is not known yet
     bool m_closeWanted = false;    // close the notification once its id is known
     QList<uint> m_closedMeanwhile; // ids closed while a Notify call was on its way
     QString m_pendingBody;         // the newest body, not yet sent
+    QString m_activationToken;     // the server's token for the action that comes next
     QString m_unfinishedLine;      // the start of a line whose end has not arrived yet
 };

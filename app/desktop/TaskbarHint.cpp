@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include <xcb/xcb.h>
+#include "app/desktop/X11Connection.h"
 
 namespace {
 
@@ -12,21 +12,6 @@ constexpr uint32_t kStateRemove = 0;
 constexpr uint32_t kStateAdd = 1;
 // The request comes from a normal application.
 constexpr uint32_t kSourceApplication = 1;
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The window state property and its skip-taskbar value; none when either is unknown.
 struct SkipTaskbarAtoms
@@ -56,6 +41,13 @@ void skipTaskbar(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()),
                         atoms.state, XCB_ATOM_ATOM, 32, 1, &atoms.skip);
     xcb_flush(connection);
+}
+
+void nameDesktopEntry(QWidget *window)
+{
+    const QByteArray name = QGuiApplication::desktopFileName().toUtf8();
+    if (!name.isEmpty())
+        setTextProperty(window, "_KDE_NET_WM_DESKTOP_FILE", name);
 }
 
 void setSkipTaskbar(QWidget *window, bool skip)

@@ -62,10 +62,10 @@ WAYLAND_TOOLS = {
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
-def missing_requirements(wayland=False):
-    """The Debian packages whose tools this suite cannot find."""
+def missing_requirements(wayland=False, tools=None):
+    """The Debian packages whose tools this suite (or the tools given) cannot find."""
     missing = set()
-    for tool, package in (WAYLAND_TOOLS if wayland else REQUIRED_TOOLS).items():
+    for tool, package in (tools or (WAYLAND_TOOLS if wayland else REQUIRED_TOOLS)).items():
         found = glob.glob(tool) if tool.startswith("/") else shutil.which(tool)
         if not found:
             missing.add(package)

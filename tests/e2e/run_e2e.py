@@ -3,12 +3,15 @@
 
     run_e2e.py --binary build/kelvanto-chat --output DIR test_first_show [...]
     run_e2e.py --wayland --binary build/kelvanto-chat --output DIR wayland_two_windows
+    run_e2e.py --desktop gnome --session wayland --binary build/kelvanto-chat --output DIR session_window
 
 Starts Xvfb, openbox (or, with --wayland, the weston compositor in their
 place), a D-Bus session and the accessibility bus, runs the
 named test modules of this folder with unittest, and ends every process it
 started, also when a test fails, the time runs out or the run is stopped.
-Logs of every process and the screenshots go into DIR.
+Logs of every process and the screenshots go into DIR. With --desktop, the
+desktop is GNOME Shell or KWin, started in namespaces of the run's own
+(sessions.py); where the machine refuses them, the run skips (status 77).
 
 It needs Debian's own python3 (for pyatspi), and fails with the names of the
 Debian packages to install when a tool is missing.
@@ -24,6 +27,7 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 
 import desktop as desktop_module  # noqa: E402
@@ -91,10 +95,18 @@ def main():
     parser.add_argument("--output", required=True, help="folder for logs and screenshots")
     parser.add_argument("--time-limit", type=float, default=600, help="seconds for the whole run")
     parser.add_argument("--wayland", action="store_true", help="a Wayland desktop in place of the X one")
+    parser.add_argument("--desktop", choices=("gnome", "kwin"), help="GNOME Shell or KWin, headless")
+    parser.add_argument("--session", choices=("wayland", "x11"), default="wayland",
+                        help="with --desktop: how the program is asked to run there")
     parser.add_argument("modules", nargs="+", help="test modules of this folder, e.g. test_first_show")
     args = parser.parse_args()
 
-    missing = desktop_module.missing_requirements(wayland=args.wayland)
+    if args.desktop:
+        import sessions
+        tools = sessions.GNOME_TOOLS if args.desktop == "gnome" else sessions.KWIN_TOOLS
+        missing = desktop_module.missing_requirements(tools=tools)
+    else:
+        missing = desktop_module.missing_requirements(wayland=args.wayland)
     if missing:
         print("E2E: cannot run: missing Debian packages: " + " ".join(missing)
               + "\n     install them with `make deps` (or apt-get install " + " ".join(missing) + ")",
@@ -104,15 +116,28 @@ def main():
         print(f"E2E: cannot run: {args.binary} is not an executable program", file=sys.stderr)
         return 2
 
+    os.makedirs(args.output, exist_ok=True)
+    if args.desktop:
+        refused = sessions.private_world_refused() if not sessions.inside_private_world() else None
+        if refused:
+            print(f"E2E: skipped: {refused}", flush=True)
+            return sessions.SKIPPED
+        sessions.enter_private_world(keep=[os.path.abspath(args.output), os.path.dirname(os.path.abspath(args.binary)),
+                                           HERE, SOURCE_DIR])
+
     for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(signum, _stop_on_signal)
 
-    os.makedirs(args.output, exist_ok=True)
     # The logs of the last run only.
-    work_dir = os.path.join(args.output, "run-" + "-".join(args.modules))
+    work_dir = os.path.join(args.output, "run-" + "-".join(
+        ([args.desktop, args.session] if args.desktop else []) + args.modules))
     shutil.rmtree(work_dir, ignore_errors=True)
     os.makedirs(work_dir)
-    desktop = (desktop_module.WaylandDesktop if args.wayland else desktop_module.Desktop)(work_dir)
+    if args.desktop:
+        desktop = (sessions.GnomeDesktop if args.desktop == "gnome" else sessions.KwinDesktop)(
+            work_dir, args.session, SOURCE_DIR, args.binary)
+    else:
+        desktop = (desktop_module.WaylandDesktop if args.wayland else desktop_module.Desktop)(work_dir)
     watchdog = _watchdog(args.time_limit, desktop)
     started = time.monotonic()
     try:
