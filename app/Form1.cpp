@@ -129,7 +129,7 @@ QFrame *makeLine(QWidget *parent, const char *name, int x, int top, int bottom)
 
 } // namespace
 
-Form1::Form1(QWidget *parent)
+Form1::Form1(ClosingConnections *closing, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
@@ -142,7 +142,7 @@ Form1::Form1(QWidget *parent)
     windowFont.setPixelSize(14);
     setFont(windowFont);
 
-    Winsock1 = new SocketComponent(this);
+    Winsock1 = new SocketComponent(closing, this);
     Winsock1->setObjectName(QStringLiteral("Winsock1"));
 
     // Behind the panels, the tab strip fills the window.

@@ -4,6 +4,7 @@
 
 class Announcer;
 class ChatLog;
+class ClosingConnections;
 class EntryLine;
 class PictureBox;
 class QAction;
@@ -29,7 +30,9 @@ class Form1 : public QWidget
 public:
     static const QString Title;
 
-    explicit Form1(QWidget *parent = nullptr);
+    // closing holds what Winsock1 closes until it has delivered, also after
+    // the window is gone; without one it goes with the window.
+    explicit Form1(ClosingConnections *closing = nullptr, QWidget *parent = nullptr);
 
     // A modal box with one OK button and no icon, its text shown as plain
     // text. It does not block: the caller's handler ends with it. A

@@ -11,6 +11,7 @@
 #include "app/desktop/TerminationSignals.h"
 #include "app/desktop/Translations.h"
 #include "app/desktop/WindowSystemStart.h"
+#include "net/ClosingConnections.h"
 #include "net/SocketComponent.h"
 
 namespace {
@@ -68,8 +69,11 @@ int main(int argc, char *argv[])
     // last: asked again while its text still goes out, the program cuts it
     // instead of dying where it stands.
     TerminationSignals termination;
-    DeliveryOnQuit deliveries(termination); // outlives the window: what it sent still goes out
-    Form1 window;
+    // What the window closes goes on delivering after it, until the program's
+    // end: so the program holds those connections, not the window.
+    ClosingConnections closingConnections;
+    DeliveryOnQuit deliveries(termination, closingConnections); // outlives the window
+    Form1 window(&closingConnections);
     window.Winsock1->setListenAddresses(listenAddresses);
     QObject::connect(&termination, &TerminationSignals::received, &app, &QApplication::closeAllWindows);
     window.show();

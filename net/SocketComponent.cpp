@@ -1,14 +1,10 @@
 #include "net/SocketComponent.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
-#include <algorithm>
 #include <utility>
 
 #include <fcntl.h>
@@ -17,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "net/ClosingConnections.h"
 #include "net/StreamConnection.h"
 
 namespace {
@@ -48,27 +45,15 @@ StreamConnection::Limits connectionLimits()
     return limits;
 }
 
-// Connections closed on this side live on, apart from any component, until
-// they have delivered or given up: the application holds them.
-QList<StreamConnection *> closingConnections()
-{
-    QObject *holder = QCoreApplication::instance();
-    return holder ? holder->findChildren<StreamConnection *>(Qt::FindDirectChildrenOnly)
-                  : QList<StreamConnection *>();
-}
-
-bool anyDelivering()
-{
-    const auto connections = closingConnections();
-    return std::any_of(connections.begin(), connections.end(),
-                       [](StreamConnection *c) { return c->isDelivering(); });
-}
-
 } // namespace
 
-SocketComponent::SocketComponent(QObject *parent) : QObject(parent) {}
+SocketComponent::SocketComponent(ClosingConnections *closing, QObject *parent)
+    : QObject(parent), m_closing(closing ? closing : new ClosingConnections(this))
+{
+}
 
-// The connection is closed as by Close: what was sent is still delivered.
+// The connection is closed as by Close: what was sent is still delivered,
+// for as long as its holder lives.
 SocketComponent::~SocketComponent() { Close(); }
 
 QString SocketComponent::LocalIP()
@@ -110,40 +95,6 @@ void SocketComponent::setKeepAlive(const KeepAlive &timings) { g_keepAlive = tim
 SocketComponent::KeepAlive SocketComponent::keepAlive() { return g_keepAlive; }
 
 void SocketComponent::setCloseStallMs(int milliseconds) { g_closeStallMs = milliseconds; }
-
-qint64 SocketComponent::finishDeliveries(int limitMs)
-{
-    qint64 undelivered = 0;
-    // Waits in an event loop of its own until the last close is done or the
-    // limit passes: a timed processEvents() would not wait for events but spin.
-    QEventLoop loop;
-    for (StreamConnection *connection : closingConnections())
-        QObject::connect(connection, &StreamConnection::closeFinished, &loop, [&](qint64 bytes) {
-            undelivered += bytes;
-            if (!anyDelivering())
-                loop.quit();
-        });
-    if (limitMs > 0 && anyDelivering()) {
-        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    // Past the limit what is left is cut with a reset, so its peer sees the
-    // cut; one that has delivered all and waits for its peer's close just closes.
-    for (StreamConnection *connection : closingConnections()) {
-        if (connection->isDelivering())
-            undelivered += connection->outstanding();
-        connection->disconnect(&loop);
-        delete connection;
-    }
-    return undelivered;
-}
-
-void SocketComponent::cutDeliveries()
-{
-    for (StreamConnection *connection : closingConnections())
-        if (connection->isDelivering())
-            connection->giveUp();
-}
 
 void SocketComponent::Close()
 {
@@ -245,14 +196,7 @@ qint64 SocketComponent::undeliveredBytes() const
     return m_connection && m_connection->hasEnded() ? m_connection->outstanding() : 0;
 }
 
-qint64 SocketComponent::bytesStillGoingOut() const
-{
-    qint64 bytes = 0;
-    for (StreamConnection *connection : closingConnections())
-        if (connection->isDelivering())
-            bytes += connection->outstanding();
-    return bytes;
-}
+qint64 SocketComponent::bytesStillGoingOut() const { return m_closing->bytesStillGoingOut(); }
 
 SocketComponent::Request SocketComponent::takeOver(QTcpSocket *socket)
 {
@@ -319,9 +263,8 @@ void SocketComponent::releaseConnection()
         connection->deleteLater();
         return;
     }
-    connection->setParent(QCoreApplication::instance());
     connect(connection, &StreamConnection::closeFinished, this, &SocketComponent::closeFinished);
-    connection->close();
+    m_closing->close(connection);
 }
 
 void SocketComponent::stopListening()

@@ -9,20 +9,23 @@
 
 #include "net/StreamDecoder.h"
 
+class ClosingConnections;
 class QTcpServer;
 class QTcpSocket;
 class StreamConnection;
 
 // The window's one TCP socket component. One instance serves in turn for
 // listening, for the connection accepted from a client and for the connection
-// made to a server, so there is at most one peer at a time.
+// made to a server, so there is at most one open connection at a time.
 //
 // Text goes out as UTF-8 and comes back through a StreamDecoder. Qt's sockets
 // listen and connect; once connected, a StreamConnection carries the bytes.
 // Close is graceful: what SendData took is still delivered before the peer
-// sees the close, as long as the peer acknowledges it, while the component is
-// free to Listen or Connect again at once. A close that has to give up, or a
-// connection that ends with text not delivered, says how much.
+// sees the close, as long as the peer acknowledges it and the connection's
+// holder (ClosingConnections) lives, while the component is free to Listen or
+// Connect again at once. A close that has to give up, or a connection that
+// ends with text not delivered, says how much. Only Connect tells inside the
+// call, when it refuses at once; everything else comes from an event.
 class SocketComponent : public QObject
 {
     Q_OBJECT
@@ -48,7 +51,10 @@ public:
         int probes = 6;           // unanswered probes before the peer counts as gone
     };
 
-    explicit SocketComponent(QObject *parent = nullptr);
+    // closing, which outlives the component, holds the connections closed
+    // here until they have delivered, also after the component is gone.
+    // Without one the component holds them itself, and they go with it.
+    explicit SocketComponent(ClosingConnections *closing = nullptr, QObject *parent = nullptr);
     ~SocketComponent() override;
 
     // The machine's own address: the first IPv4 address of an interface that
@@ -64,8 +70,9 @@ public:
     // Drops the connection (gracefully) and stops listening, from any state.
     void Close();
     // Listens on LocalPort, on every IPv4 and IPv6 address or on those that
-    // setListenAddresses gave. On failure nothing listens, Listen returns
-    // false and errorString() tells why.
+    // setListenAddresses gave. Returns false, and errorString() tells why,
+    // when LocalPort is no port number (then nothing changes) or when an
+    // address cannot be had (then nothing listens).
     bool Listen();
     // Starts connecting to host and port (the port as text). Returns false when
     // the request is refused at once; connectFailed tells why, then or later.
@@ -89,9 +96,9 @@ public:
     QString peerAddress() const { return m_peerAddress; }
     quint16 peerPort() const { return m_peerPort; }
     // Sent bytes that the peer of an ended connection never acknowledged,
-    // until the next Close.
+    // until the next Close, Connect or Accept.
     qint64 undeliveredBytes() const;
-    // Bytes that connections closed on this side are still delivering.
+    // Bytes that the connections in the component's holder are still delivering.
     qint64 bytesStillGoingOut() const;
 
     // The port number in a text: a whole number from 1 to 65535, blanks around
@@ -105,14 +112,6 @@ public:
     // before it resets the connection; tests shorten it.
     static constexpr int DefaultCloseStallMs = 30000;
     static void setCloseStallMs(int milliseconds);
-
-    // For the program's end, after its window is gone: runs the event loop
-    // until every connection closed on this side has delivered or given up,
-    // at most limitMs; then resets what is left. Returns the bytes not delivered.
-    static qint64 finishDeliveries(int limitMs);
-    // Resets at once every connection closed on this side that is still
-    // delivering; each tells its closeFinished, which ends finishDeliveries.
-    static void cutDeliveries();
 
 signals:
     void dataArrival(qint64 bytesTotal);
@@ -141,6 +140,7 @@ private:
     void onConnectFailed();
     void onConnectionEnded();
 
+    ClosingConnections *m_closing;
     QList<QHostAddress> m_listenAddresses;
     QList<QTcpServer *> m_servers; // one for each address, while listening
     QPointer<QTcpSocket> m_connecting; // an outgoing connection under way

@@ -97,7 +97,7 @@ bool StreamConnection::canSend() const
 
 qint64 StreamConnection::outstanding() const
 {
-    return m_queuedBytes + unacknowledgedBySystem();
+    return m_fd < 0 ? m_outstandingAtRelease : m_queuedBytes + unacknowledgedBySystem();
 }
 
 qint64 StreamConnection::unacknowledgedBySystem() const
@@ -121,14 +121,14 @@ void StreamConnection::close()
             deleteLater();
         return;
     }
+    m_state = State::Closing;
+    m_arrived.clear();
     if (m_failed) {
         // Broken already: nothing more can go out, and what did not get
         // through is told as when a close gives up.
         giveUp();
         return;
     }
-    m_state = State::Closing;
-    m_arrived.clear();
     m_lastAcknowledged = m_handedToSystem - unacknowledgedBySystem();
     m_sinceProgress.start();
     m_readNotifier->setEnabled(!m_peerFinished);
@@ -139,7 +139,8 @@ void StreamConnection::close()
 void StreamConnection::scheduleUpdate()
 {
     // What follows from a call is told by an event of its own, never inside
-    // the call: a handler that writes or closes sees no other handler run.
+    // the call: a handler that writes, closes or gives up sees no other
+    // handler run.
     if (m_updateScheduled)
         return;
     m_updateScheduled = true;
@@ -292,13 +293,17 @@ void StreamConnection::update()
 
 void StreamConnection::giveUp()
 {
-    const qint64 undelivered = outstanding();
+    if (m_fd < 0)
+        return; // given up already
     release(true);
-    if (!m_closeReported) {
-        m_closeReported = true;
-        emit closeFinished(undelivered);
-    }
-    deleteLater();
+    // Told by an event of its own, as everything that follows from a call.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_closeReported) {
+            m_closeReported = true;
+            emit closeFinished(outstanding());
+        }
+        deleteLater();
+    }, Qt::QueuedConnection);
 }
 
 void StreamConnection::release(bool abortive)
@@ -311,6 +316,7 @@ void StreamConnection::release(bool abortive)
         const linger hard{1, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     }
+    m_outstandingAtRelease = outstanding();
     ::close(m_fd);
     m_fd = -1;
     m_queue.clear();

@@ -17,18 +17,22 @@ class QSocketNotifier;
 // - The peer's close only means it sends nothing more: what is queued still
 //   goes out, then this side's close, and only then has the connection ended.
 // - How much was sent and not acknowledged is known at any time, also after a
-//   reset, so an end that loses text can say how much.
+//   reset from either side, so an end that loses text can say how much.
 // - A close from this side goes on delivering as long as the peer acknowledges
-//   bytes, and resets the connection when it has to give up, so that the peer
-//   sees the cut instead of a normal end.
-// - A peer whose host still answers is never cut for not reading. A host that
-//   is gone is found by keep-alive when the line is quiet, and here when data
-//   is outstanding: retransmissions or window probes that go unanswered for
-//   the dead-host time.
-// - A reset ends the connection as soon as it comes, closed here or not: a
-//   read or a send reports it, and while data is outstanding the watch reads
-//   it from the socket's state, also after the peer's half close, when
-//   nothing reads any more.
+//   bytes, and resets the connection when it has to give up (nothing
+//   acknowledged for the stall time, a broken connection, a gone host), so
+//   that the peer sees the cut instead of a normal end.
+// - While the connection is open, a peer whose host still answers is never
+//   cut for not reading. A host that is gone is found by keep-alive when the
+//   line is quiet, and here when data is outstanding: retransmissions or
+//   window probes that go unanswered for the dead-host time.
+// - A reset ends the connection once it is seen, closed here or not: a read
+//   or a send reports it, and while data is outstanding the watch reads it
+//   from the socket's state, also after the peer's half close, when nothing
+//   reads any more.
+// - Nothing is told inside a call: readyRead, ended and closeFinished each
+//   come from an event of their own, so a handler that writes or closes sees
+//   no other handler run.
 class StreamConnection : public QObject
 {
     Q_OBJECT
@@ -65,13 +69,16 @@ public:
     bool hasEnded() const { return m_state == State::Ended; }
 
     // Closes from this side: what is queued is still delivered, then the
-    // close; gives up with a reset after the stall time without progress.
-    // closeFinished tells how it went; the object deletes itself afterwards.
+    // close; gives up with a reset after the stall time without progress,
+    // and at once when the connection is broken already. closeFinished tells
+    // how it went; the object deletes itself afterwards.
     void close();
-    // A close from this side that has not delivered everything yet.
-    bool isDelivering() const { return m_state == State::Closing && !m_closeReported; }
-    // Gives up a close from this side at once: resets the connection, tells
-    // closeFinished what did not get through, and deletes itself afterwards.
+    // A close from this side that has neither delivered everything nor given up.
+    bool isDelivering() const { return m_state == State::Closing && m_fd >= 0 && !m_closeReported; }
+    // A close from this side has told closeFinished.
+    bool hasToldClose() const { return m_closeReported; }
+    // Gives up a close from this side at once: resets the connection; then
+    // closeFinished tells what did not get through, and the object deletes itself.
     void giveUp();
 
 signals:
@@ -106,6 +113,7 @@ private:
     qint64 m_frontOffset = 0; // of m_queue.front(), already sent
     qint64 m_handedToSystem = 0;
     qint64 m_lastAcknowledged = 0;
+    qint64 m_outstandingAtRelease = 0; // what outstanding() was when the descriptor closed
     QElapsedTimer m_sinceProgress; // while closing: since the peer last acknowledged
     bool m_peerFinished = false;
     bool m_failed = false; // a read or a send failed: the connection is broken

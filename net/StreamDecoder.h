@@ -7,8 +7,9 @@
 //
 // Bytes are read as UTF-8. A sequence cut off at the end of an arrival is kept
 // for the next one, so a character split between two arrivals shows whole.
-// Bytes that can never be part of valid UTF-8 (stray continuation bytes,
-// overlong forms, encoded surrogates, values past U+10FFFF) are read as
+// Bytes that do not make valid UTF-8 (stray continuation bytes, a sequence
+// broken off by the byte after it or by the stream's end, overlong forms,
+// encoded surrogates, values past U+10FFFF) are read one by one as
 // Windows-1252, the usual fallback of plain-text chat, so nothing that arrives
 // is dropped or shown as a replacement box.
 class StreamDecoder

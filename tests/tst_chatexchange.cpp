@@ -493,9 +493,11 @@ private slots:
         QTest::keyClick(window->Text6, Qt::Key_Return);
         window->Command3->click();
 
-        // What the peer never acknowledged is told, not dropped quietly.
+        // What the peer never acknowledged is told, not dropped quietly: by
+        // an event of its own, once the close has returned.
         const QString told = u" bytes of the text sent did not reach the peer."_s;
-        QVERIFY2(window->Label7->toolTip().endsWith(told), qPrintable(window->Label7->toolTip()));
+        QTRY_VERIFY2_WITH_TIMEOUT(window->Label7->toolTip().endsWith(told), qPrintable(window->Label7->toolTip()),
+                                  kWait);
         QVERIFY(window->Text5->text().contains(told));
         QVERIFY(answerMessageBox(*window).shown); // the failed send's notice
     }

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -6,6 +7,7 @@
 
 #include <cerrno>
 
+#include "net/ClosingConnections.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 
@@ -21,15 +23,18 @@ constexpr int kDeadHostMs = 3000;
 constexpr int kCloseStallMs = 1500;
 
 // A listening component and the peer that it accepted, as the window links
-// them: Close, then Accept.
+// them: Close, then Accept. Its closed connections are held apart from the
+// component, as the program holds its window's, unless told otherwise.
 struct Link {
-    std::unique_ptr<SocketComponent> component = std::make_unique<SocketComponent>();
+    ClosingConnections closing; // outlives the component
+    std::unique_ptr<SocketComponent> component;
     StalledPeer peer;
     QString text; // all text taken at each arrival
     int closes = 0;
     QList<qint64> closeResults;
 
-    Link()
+    explicit Link(bool heldApart = true)
+        : component(std::make_unique<SocketComponent>(heldApart ? &closing : nullptr))
     {
         SocketComponent *c = component.get();
         QObject::connect(c, &SocketComponent::connectionRequest, c, [c](int id) {
@@ -83,7 +88,6 @@ private slots:
     {
         SocketComponent::setKeepAlive(SocketComponent::KeepAlive());
         SocketComponent::setCloseStallMs(SocketComponent::DefaultCloseStallMs);
-        SocketComponent::finishDeliveries(0);
     }
 
     void shouldNeverCutAPeerThatOnlyDoesNotRead()
@@ -297,7 +301,7 @@ private slots:
         QObject::connect(&reader, &QTimer::timeout, &reader, [&] { link.peer.read(); });
         if (peerReads)
             reader.start(5);
-        undelivered = SocketComponent::finishDeliveries(4 * kWait);
+        undelivered = link.closing.finish(4 * kWait);
         reader.stop();
 
         QVERIFY(link.peer.readToTheEnd());
@@ -312,6 +316,39 @@ private slots:
         }
     }
 
+    void shouldResetWhatIsLeftWithAComponentThatHoldsItsOwnCloses()
+    {
+        Link link(false);
+        QVERIFY(link.open());
+        const QByteArray sent = link.sendBytes(4 * 1024 * 1024);
+        QVERIFY(!sent.isEmpty());
+        // Made without a holder, the component's closing connection goes with it.
+        link.component.reset();
+        QVERIFY(link.peer.readToTheEnd());
+        QCOMPARE(link.peer.error, ECONNRESET);
+        QVERIFY(link.peer.received.size() < sent.size());
+    }
+
+    void shouldTellTheCloseOfABrokenConnectionAfterCloseReturns()
+    {
+        Link link;
+        QVERIFY(link.open());
+        // The peer resets, and a send finds the connection broken before the
+        // event loop has read the reset.
+        link.peer.reset();
+        const QDeadlineTimer deadline(kWait);
+        while (link.component->SendData(u"x"_s) && !deadline.hasExpired()) {
+        }
+        QVERIFY(!link.component->isConnected());
+        link.component->Close();
+        // A handler that closes sees no other handler run inside its call,
+        // and nothing counts as still on its way.
+        QVERIFY(link.closeResults.isEmpty());
+        QCOMPARE(link.component->bytesStillGoingOut(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(link.closeResults.size(), 1, kWait);
+        QCOMPARE(link.closes, 0); // closed here, not by the peer
+    }
+
     void shouldResetWhatIsLeftWhenTheEndsLimitPasses()
     {
         Link link;
@@ -322,7 +359,7 @@ private slots:
         QTimer reader;
         QObject::connect(&reader, &QTimer::timeout, &reader, [&] { link.peer.read(1024); });
         reader.start(20);
-        QVERIFY(SocketComponent::finishDeliveries(2 * kCloseStallMs) > 0);
+        QVERIFY(link.closing.finish(2 * kCloseStallMs) > 0);
         reader.stop();
         QVERIFY(link.peer.readToTheEnd());
         QCOMPARE(link.peer.error, ECONNRESET);

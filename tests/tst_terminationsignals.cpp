@@ -15,6 +15,7 @@
 
 #include "app/desktop/DeliveryOnQuit.h"
 #include "app/desktop/TerminationSignals.h"
+#include "net/ClosingConnections.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 
@@ -83,7 +84,8 @@ private slots:
     {
         QFETCH(int, signal);
         TerminationSignals termination;
-        auto window = openWindow();
+        ClosingConnections closing;
+        auto window = openWindow(&closing);
         StalledPeer peer;
         QVERIFY(linkWithStalledPeer(*window, peer));
         const QString text(8 * 1024 * 1024, u'x');
@@ -102,7 +104,7 @@ private slots:
         });
         reader.start(1);
         {
-            DeliveryOnQuit deliveries(termination);
+            DeliveryOnQuit deliveries(termination, closing);
             window.reset(); // the window goes while its text is on its way
         }
         reader.stop();

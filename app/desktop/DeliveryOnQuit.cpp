@@ -1,12 +1,12 @@
 #include "app/desktop/DeliveryOnQuit.h"
 
 #include "app/desktop/TerminationSignals.h"
-#include "net/SocketComponent.h"
+#include "net/ClosingConnections.h"
 
 DeliveryOnQuit::~DeliveryOnQuit()
 {
     const QMetaObject::Connection cut =
-        QObject::connect(&m_termination, &TerminationSignals::received, &SocketComponent::cutDeliveries);
-    SocketComponent::finishDeliveries(LimitMs);
+        QObject::connect(&m_termination, &TerminationSignals::received, &m_closing, &ClosingConnections::cut);
+    m_closing.finish(LimitMs);
     QObject::disconnect(cut);
 }

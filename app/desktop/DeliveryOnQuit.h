@@ -1,5 +1,6 @@
 #pragma once
 
+class ClosingConnections;
 class TerminationSignals;
 
 // The program's end, for the text on its way. Made before the window and so
@@ -13,8 +14,11 @@ class DeliveryOnQuit
 public:
     static constexpr int LimitMs = 60000;
 
-    // The signals must outlive this object.
-    explicit DeliveryOnQuit(TerminationSignals &termination) : m_termination(termination) {}
+    // The signals and the connections' holder must outlive this object.
+    DeliveryOnQuit(TerminationSignals &termination, ClosingConnections &closing)
+        : m_termination(termination), m_closing(closing)
+    {
+    }
     ~DeliveryOnQuit();
 
     DeliveryOnQuit(const DeliveryOnQuit &) = delete;
@@ -22,4 +26,5 @@ public:
 
 private:
     TerminationSignals &m_termination;
+    ClosingConnections &m_closing;
 };

@@ -53,9 +53,9 @@ QHostAddress addressNotOnThisMachine()
     return QHostAddress();
 }
 
-std::unique_ptr<Form1> openWindow()
+std::unique_ptr<Form1> openWindow(ClosingConnections *closing)
 {
-    auto window = std::make_unique<Form1>();
+    auto window = std::make_unique<Form1>(closing);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("window was not exposed");

@@ -17,6 +17,7 @@
 #include "app/Form1.h"
 
 class ChatLog;
+class ClosingConnections;
 
 namespace ChatTesting {
 
@@ -48,8 +49,9 @@ bool hasIPv6Loopback();
 // a null address in the unlikely case that all of those are its own.
 QHostAddress addressNotOnThisMachine();
 
-// A window as the program opens it: shown, with its start-up done.
-std::unique_ptr<Form1> openWindow();
+// A window as the program opens it: shown, with its start-up done. Given a
+// holder, what the window closes goes on delivering after it, as in the program.
+std::unique_ptr<Form1> openWindow(ClosingConnections *closing = nullptr);
 
 // A left click in the middle of a widget, as the user makes it.
 void click(QWidget *widget);
