@@ -164,14 +164,18 @@ void DesktopNotifier::askCapabilities()
 {
     m_service = Service::Asking;
     auto *call = new QDBusPendingCallWatcher(m_bus.asyncCall(serviceCall(QStringLiteral("GetCapabilities"))), this);
+    m_asking = call;
     connect(call, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::onCapabilitiesAnswered);
 }
 
 void DesktopNotifier::onCapabilitiesAnswered(QDBusPendingCallWatcher *call)
 {
     call->deleteLater();
+    if (call != m_asking)
+        return;
     const QDBusPendingReply<QStringList> reply = *call;
     if (reply.isError()) {
+        m_asking = nullptr;
         // No service, or none that answers: asked again once one appears.
         m_service = Service::Absent;
         m_pendingBody.clear();
@@ -180,12 +184,16 @@ void DesktopNotifier::onCapabilitiesAnswered(QDBusPendingCallWatcher *call)
     m_bodyMarkup = reply.value().contains(kBodyMarkup);
     auto *information =
         new QDBusPendingCallWatcher(m_bus.asyncCall(serviceCall(QStringLiteral("GetServerInformation"))), this);
+    m_asking = information;
     connect(information, &QDBusPendingCallWatcher::finished, this, &DesktopNotifier::onServerInformationAnswered);
 }
 
 void DesktopNotifier::onServerInformationAnswered(QDBusPendingCallWatcher *call)
 {
     call->deleteLater();
+    if (call != m_asking)
+        return;
+    m_asking = nullptr;
     const QDBusPendingReply<QString, QString, QString, QString> reply = *call;
     // GNOME Shell passes a click on a notification with a default action on
     // to its program, and sends no activation token with it, so on Wayland
@@ -300,8 +308,10 @@ void DesktopNotifier::onServiceOwnerChanged()
 {
     // Another server, or none: its ids and what it can do are its own.
     m_id = 0;
-    if (m_service != Service::Asking)
-        m_service = Service::Unknown;
+    m_asking = nullptr;
+    m_service = Service::Unknown;
+    // A line that came while the old one was asked about goes to the new one.
+    sendPending();
 }
 
 void DesktopNotifier::bringWindowToFront()

@@ -60,6 +60,9 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher *m_serviceWatcher;
     Service m_service = Service::Unknown;
+    // The question about the service now on the bus; an answer to an older
+    // one, asked of a service that has since gone or come, is let go.
+    const QDBusPendingCallWatcher *m_asking = nullptr;
     bool m_bodyMarkup = false;     // the server reads markup in the body
     bool m_serverActivates = false; // the server brings the window forward itself, given no default action
     uint m_id = 0;                 // the server's id of the notification shown; 0: none
