@@ -149,7 +149,7 @@ bool SocketComponent::Accept(int requestId)
     const auto request = m_requests.constFind(requestId);
     if (request == m_requests.constEnd())
         return false;
-    const Request taken = *request;
+    Request taken = *request; // a copy: erase() ends the iterator
     m_requests.erase(request);
     releaseConnection();
     adoptConnection(taken);

@@ -51,7 +51,7 @@ StreamConnection::~StreamConnection()
 
 QByteArray StreamConnection::takeArrived()
 {
-    const QByteArray bytes = std::exchange(m_arrived, QByteArray());
+    QByteArray bytes = std::exchange(m_arrived, QByteArray());
     // Room again: read on, unless the peer has finished.
     if (m_fd >= 0 && !m_peerFinished)
         m_readNotifier->setEnabled(true);
