@@ -74,17 +74,20 @@ Reading plainReading(const QStringList &appends)
     int textLength = 0; // characters of the text on the last line, without closing marks
     bool lastWasCR = false;
     GraphemeLimit limit; // what the last line shows
+    int isolates = 0; // appends isolated on the last line
     QString held; // a first half of a pair that ended the last append, read with the next
     for (const QString &text : appends) {
         QString open; // closers of the marks this append opened on its line, innermost first
         int ignored = 0;
         // An append that goes on a line after another, where either turns
-        // text round, is isolated.
+        // text round, is isolated, up to a bound on each line.
         qsizetype firstEnd = 0;
         while (firstEnd < text.size() && !isLineEnd(text[firstEnd]))
             ++firstEnd;
         const bool firstTurns = turnsText(QStringView(text).left(firstEnd));
-        if (firstEnd > 0 && reading.lengths.back() > 0 && (lineTurnsText || firstTurns)) {
+        if (firstEnd > 0 && reading.lengths.back() > 0 && (lineTurnsText || firstTurns)
+            && isolates < LogStore::MostIsolatedAppends) {
+            ++isolates;
             reading.shown += QChar(0x2068);
             ++reading.lengths.back();
             open += QChar(0x2069);
@@ -98,6 +101,7 @@ Reading plainReading(const QStringList &appends)
             reading.lengths.push_back(0);
             textLength = 0;
             limit = GraphemeLimit();
+            isolates = 0;
             open.clear();
             ignored = 0;
         };

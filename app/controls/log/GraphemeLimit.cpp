@@ -2,11 +2,26 @@
 
 #include <QChar>
 
+#include <array>
+
 namespace {
 
 constexpr char32_t kSoftHyphen = 0x00AD;
 // Below this, only the soft hyphen joins anything or takes no room.
 constexpr char32_t kFirstCombiningMark = 0x0300;
+
+// Qt's category of a code point, looked up once for each of the Basic
+// Multilingual Plane: a line of marks asks for it at every one of them.
+QChar::Category categoryOf(char32_t c)
+{
+    static const std::array<quint8, 0x10000> categories = [] {
+        std::array<quint8, 0x10000> all{};
+        for (char32_t u = 0; u < 0x10000; ++u)
+            all[u] = quint8(QChar::category(u));
+        return all;
+    }();
+    return c < 0x10000 ? QChar::Category(categories[c]) : QChar::category(c);
+}
 
 bool isDirectionMark(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
@@ -67,7 +82,7 @@ bool GraphemeLimit::startsAlone(char32_t c)
         return c != kSoftHyphen;
     if (isDirectionMark(c) || hangulOf(c) != Hangul::None)
         return false;
-    const QChar::Category category = QChar::category(c);
+    const QChar::Category category = categoryOf(c);
     return !isMark(category) && !joinsAsOther(c, category);
 }
 
@@ -76,7 +91,7 @@ bool GraphemeLimit::shows(char32_t c)
     if (isDirectionMark(c))
         return ++m_directionMarks <= MostDirectionMarks;
     const Hangul hangul = hangulOf(c);
-    const QChar::Category category = hangul == Hangul::None ? QChar::category(c) : QChar::Letter_Other;
+    const QChar::Category category = hangul == Hangul::None ? categoryOf(c) : QChar::Letter_Other;
     const bool mark = isMark(category);
     const bool joins = m_codePoints > 0
         && (mark || joinsAsOther(c, category) || m_last == ZeroWidthJoiner

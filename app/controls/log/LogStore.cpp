@@ -294,9 +294,10 @@ void LogStore::appendPiece(QStringView piece)
     const qint64 base = m_textBase + start;
     const char16_t *chars = QStringView(m_text).utf16() + start;
     const qsizetype size = m_text.size() - start;
+    const std::bitset<0x10000> &plain = plainUnits();
     for (qsizetype i = 0; i < size;) {
         // Most text is a run of characters that only make the line longer.
-        const bool special = m_limit.joinsNext() || !plainUnits()[chars[i]];
+        const bool special = m_limit.joinsNext() || !plain[chars[i]];
         const qsizetype run = special ? i : nextSpecial(chars, i, size);
         while (i < run) {
             Line &line = m_lines.back();
