@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/controls/ChatLogAccessible.h"
+#include "app/controls/ChatLogNotifier.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ constexpr int kMostLayouts = 1024;
 
 ChatLog::ChatLog(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_notifier(this, m_store)
 {
     ChatLogAccessible::install();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -99,58 +101,16 @@ void ChatLog::appendText(const QString &text)
         m_settingScrollBar = false;
     }
     scheduleFrame();
-    tellAppended(oldEnd, dropped);
+    m_notifier.appended(oldEnd, dropped, m_caret, m_anchor,
+                        isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)));
 }
 
-void ChatLog::tellAppended(qint64 oldEnd, const QString &dropped)
-{
-    const qint64 base = m_store.shownBase();
-    const qint64 end = m_store.shownEnd();
-    // The new text that stays: all after the old end, or all that is kept
-    // when the caps took every line shown before and some of the new ones.
-    const qint64 from = std::max(oldEnd, base);
-    const bool accessible = QAccessible::isActive();
-    const bool told = isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown));
-    // Made once for all who are told of it.
-    const QString added = end > from && (accessible || told) ? m_store.shownText(from, end) : QString();
-    const bool hadSelection = hasSelection();
-
-    // Screen readers are told step by step, and each step finds the text as
-    // it stands after it. First the oldest lines go; a caret or selection
-    // in them comes to the start of what stays.
-    m_readersEnd = from;
-    m_caret = std::clamp(m_caret, base, from);
-    m_anchor = std::clamp(m_anchor, base, from);
-    if (accessible && !dropped.isEmpty()) {
-        QAccessibleTextRemoveEvent removed(this, 0, dropped);
-        removed.setCursorPosition(caretPosition());
-        QAccessible::updateAccessibility(&removed);
-    }
-    // Then the new text comes at the end, and the caret goes after it.
-    m_readersEnd = end;
-    m_caret = m_anchor = end;
-    if (accessible && !added.isEmpty()) {
-        QAccessibleTextInsertEvent inserted(this, int(from - base), added);
-        QAccessible::updateAccessibility(&inserted);
-    }
-    if (hadSelection)
-        notifySelection();
-    notifyCaret();
-
-    // Of lines that the caps took before they were ever shown, only their
-    // last line end is told: the line that was open before them has ended.
-    if (told && from > oldEnd)
-        emit textShown(u'\n' + added);
-    else if (told && !added.isEmpty())
-        emit textShown(added);
-}
-
-int ChatLog::shownLength() const { return int(m_readersEnd - m_store.shownBase()); }
+int ChatLog::shownLength() const { return int(m_notifier.readersEnd() - m_store.shownBase()); }
 
 QString ChatLog::shownText(int from, int to) const
 {
     const qint64 base = m_store.shownBase();
-    return m_store.shownText(base + from, std::min(base + to, m_readersEnd));
+    return m_store.shownText(base + from, std::min(base + to, m_notifier.readersEnd()));
 }
 
 int ChatLog::caretPosition() const { return int(m_caret - m_store.shownBase()); }
@@ -177,7 +137,7 @@ void ChatLog::selectAll()
     m_caret = m_store.shownEnd();
     m_wantedX = -1;
     viewport()->update();
-    notifySelection();
+    m_notifier.selectionChanged();
 }
 
 void ChatLog::copy() const
@@ -549,9 +509,9 @@ void ChatLog::moveCaret(qint64 absoluteOffset, bool keepAnchor)
     if (!keepAnchor)
         m_anchor = m_caret;
     ensureCaretVisible();
-    notifyCaret();
+    m_notifier.caretMoved();
     if (hadSelection || hasSelection())
-        notifySelection();
+        m_notifier.selectionChanged();
 }
 
 qint64 ChatLog::rowEdge(qint64 from, bool end) const
@@ -835,26 +795,4 @@ int ChatLog::offsetAt(const QPoint &viewportPoint) const
     if (!isVisible() || !viewport()->rect().contains(viewportPoint))
         return -1;
     return int(absoluteAt(viewportPoint) - m_store.shownBase());
-}
-
-// ---- telling screen readers ----
-
-void ChatLog::notifyCaret() const
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTextCursorEvent moved(const_cast<ChatLog *>(this), caretPosition());
-    QAccessible::updateAccessibility(&moved);
-}
-
-void ChatLog::notifySelection() const
-{
-    if (!QAccessible::isActive())
-        return;
-    int start = 0;
-    int end = 0;
-    selection(&start, &end);
-    QAccessibleTextSelectionEvent selected(const_cast<ChatLog *>(this), start, end);
-    selected.setCursorPosition(caretPosition());
-    QAccessible::updateAccessibility(&selected);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/controls/ChatLogNotifier.h"
 #include "app/controls/log/LogStore.h"
 
 class QTextLayout;
@@ -138,18 +139,9 @@ private:
     qint64 caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const;
     qint64 verticalMove(qint64 from, int rows) const;
     qint64 rowEdge(qint64 from, bool end) const;
-    // The one place that tells what an append changed: screen readers, in
-    // the order it happened, and textShown.
-    void tellAppended(qint64 oldEnd, const QString &dropped);
     QString selectedText() const;
-    void notifyCaret() const;
-    void notifySelection() const;
 
     LogStore m_store;
-    // Where the shown text ends for screen readers: short of the store's end
-    // only while an append is told, so that what they are told at each step
-    // is what they then read.
-    qint64 m_readersEnd = 0;
     // Laid-out lines in view, by line number; mutable: laying out is a cache.
     mutable QHash<qint64, std::shared_ptr<QTextLayout>> m_layouts;
     mutable qreal m_layoutWidth = -1;
@@ -171,4 +163,6 @@ private:
     QElapsedTimer m_sinceFrame;
     QTimer m_scrollBarTimer;
     QElapsedTimer m_sinceScrollBar;
+
+    ChatLogNotifier m_notifier;
 };
