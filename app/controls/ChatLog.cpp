@@ -10,22 +10,17 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "app/controls/ChatLogAccessible.h"
-#include "app/controls/ChatLogNotifier.h"
 
 namespace {
 
-// Space between the box's edge and its text, as a text document keeps.
-constexpr int kMargin = 4;
+constexpr int kMargin = LogLayout::Margin;
 // The shortest time between two drawings while text keeps coming.
 constexpr int kFrameMs = 16;
 // While the view follows the newest line, its scroll bar stands at the end
@@ -33,15 +28,12 @@ constexpr int kFrameMs = 16;
 // line by line, and drawing the bar costs more than drawing the line. So it
 // takes its new length at most this often.
 constexpr int kScrollBarFollowMs = 500;
-// Laid-out lines kept beyond those in view, and the most kept at all: lines
-// far from the view are laid out again when they come back into it.
-constexpr int kSpareLayouts = 64;
-constexpr int kMostLayouts = 1024;
 
 } // namespace
 
 ChatLog::ChatLog(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_layout(m_store, this)
     , m_notifier(this, m_store)
 {
     ChatLogAccessible::install();
@@ -83,12 +75,12 @@ void ChatLog::appendText(const QString &text)
     if (!text.isEmpty()) {
         m_store.append(text, QAccessible::isActive() ? &dropped : nullptr);
         // The line that was last may have grown; lines before it never change.
-        m_layouts.remove(lastLine);
+        m_layout.forgetLine(lastLine);
         if (m_changedLine < 0)
             m_changedLine = lastLine;
         // Old lines go rarely, about half of them at a time.
         if (m_store.firstLineNumber() != firstLine)
-            forgetLayoutsBefore(m_store.firstLineNumber());
+            m_layout.forgetLinesBefore(m_store.firstLineNumber());
     }
     m_topLine = std::max(m_topLine, m_store.firstLineNumber());
     m_wantedX = -1;
@@ -161,90 +153,6 @@ qint64 ChatLog::lineNumberAt(qint64 absoluteOffset) const
     return m_store.firstLineNumber() + m_store.lineAt(absoluteOffset);
 }
 
-// ---- layout ----
-
-qreal ChatLog::layoutWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
-
-QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
-{
-    const qreal width = layoutWidth();
-    if (width != m_layoutWidth) {
-        m_layouts.clear();
-        m_layoutWidth = width;
-    }
-    if (const auto found = m_layouts.constFind(lineNumber); found != m_layouts.constEnd())
-        return **found;
-    if (m_layouts.size() >= kMostLayouts) {
-        // Lines laid out for the view but not painted, while the window is
-        // minimized, say, go here.
-        m_layouts.removeIf(
-            [lineNumber](const auto &it) { return std::abs(it.key() - lineNumber) > kMostLayouts / 4; });
-    }
-    std::shared_ptr<QTextLayout> &layout = m_layouts[lineNumber];
-
-    const QString text = m_store.shownLine(qsizetype(lineNumber - m_store.firstLineNumber()));
-    layout = std::make_shared<QTextLayout>(text, font(), viewport());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Each line takes its direction from its own first strong character,
-    // and a right-to-left line stands at the right.
-    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, Qt::AlignLeft));
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    // Before Qt breaks a row within a word it looks for the word's end, and
-    // in a long run without a break that is the run's end, again for every
-    // row: a line of many rows of one word costs the square of its length.
-    // A word longer than a row has pixels never fits on a row, so a row that
-    // starts in one is broken anywhere at once, where Qt would break it.
-    const qsizetype longestWord = qsizetype(width);
-    std::vector<qsizetype> breaks;
-    if (text.size() > longestWord) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
-        for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
-            breaks.push_back(at);
-    }
-    QTextOption anywhere = option;
-    anywhere.setWrapMode(QTextOption::WrapAnywhere);
-    auto nextBreak = breaks.cbegin();
-    qreal y = 0;
-    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
-        if (!breaks.empty()) {
-            nextBreak = std::upper_bound(nextBreak, breaks.cend(), qsizetype(row.textStart()));
-            const bool inLongWord = nextBreak != breaks.cend() && *nextBreak - row.textStart() > longestWord;
-            layout->setTextOption(inLongWord ? anywhere : option);
-        }
-        row.setLineWidth(width);
-        row.setPosition(QPointF(0, y));
-        // Rows stand on whole pixels, so that what is shown can be moved
-        // by whole pixels and stay as it would be drawn anew.
-        y += std::ceil(row.height());
-    }
-    layout->setTextOption(option);
-    layout->endLayout();
-    return *layout;
-}
-
-qreal ChatLog::lineHeight(qint64 lineNumber) const
-{
-    const QTextLayout &layout = layoutOf(lineNumber);
-    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-    return std::max<qreal>(1, last.y() + std::ceil(last.height()));
-}
-
-void ChatLog::forgetLayouts()
-{
-    m_layouts.clear();
-    m_layoutWidth = -1;
-}
-
-void ChatLog::forgetLayoutsBefore(qint64 lineNumber)
-{
-    m_layouts.removeIf([lineNumber](const auto &it) { return it.key() < lineNumber; });
-}
-
 // ---- the view ----
 
 void ChatLog::scheduleFrame()
@@ -281,10 +189,10 @@ void ChatLog::drawFrame()
     if (changed >= m_topLine && oldTop >= first && oldTop <= m_topLine) {
         qreal moved = m_topOffset - oldOffset;
         for (qint64 line = oldTop; line < m_topLine; ++line)
-            moved += lineHeight(line);
+            moved += m_layout.lineHeight(line);
         qreal changedTop = kMargin - m_topOffset;
         for (qint64 line = m_topLine; line < changed && changedTop < viewport()->height(); ++line)
-            changedTop += lineHeight(line);
+            changedTop += m_layout.lineHeight(line);
         if (moved >= 0 && moved < viewport()->height() && moved == std::floor(moved)) {
             if (moved > 0)
                 viewport()->scroll(0, -int(moved));
@@ -296,23 +204,7 @@ void ChatLog::drawFrame()
     viewport()->update();
 }
 
-std::pair<qint64, qreal> ChatLog::topShowingAtBottom(qint64 line, qreal bottom) const
-{
-    const qreal room = viewport()->height() - 2 * kMargin;
-    const qint64 first = m_store.firstLineNumber();
-    qreal total = bottom;
-    while (total < room && line > first)
-        total += lineHeight(--line);
-    return {line, std::max<qreal>(0, total - room)};
-}
-
-std::pair<qint64, qreal> ChatLog::newestAtBottom() const
-{
-    const qint64 last = m_store.firstLineNumber() + m_store.lineCount() - 1;
-    return topShowingAtBottom(last, lineHeight(last));
-}
-
-void ChatLog::keepAtBottom() { std::tie(m_topLine, m_topOffset) = newestAtBottom(); }
+void ChatLog::keepAtBottom() { std::tie(m_topLine, m_topOffset) = m_layout.newestAtBottom(); }
 
 void ChatLog::scrollByPixels(qreal dy)
 {
@@ -321,13 +213,13 @@ void ChatLog::scrollByPixels(qreal dy)
     m_topLine = std::clamp(m_topLine, first, last);
     m_topOffset += dy;
     while (m_topOffset < 0 && m_topLine > first)
-        m_topOffset += lineHeight(--m_topLine);
+        m_topOffset += m_layout.lineHeight(--m_topLine);
     m_topOffset = std::max<qreal>(0, m_topOffset);
-    while (m_topLine < last && m_topOffset >= lineHeight(m_topLine))
-        m_topOffset -= lineHeight(m_topLine++);
+    while (m_topLine < last && m_topOffset >= m_layout.lineHeight(m_topLine))
+        m_topOffset -= m_layout.lineHeight(m_topLine++);
 
     // Never past the bottom: there the view follows the newest line again.
-    const auto [bottomTop, bottomOffset] = newestAtBottom();
+    const auto [bottomTop, bottomOffset] = m_layout.newestAtBottom();
     m_following = m_topLine > bottomTop || (m_topLine == bottomTop && m_topOffset >= bottomOffset);
     updateScrollBar();
     viewport()->update();
@@ -342,7 +234,7 @@ void ChatLog::updateScrollBar()
     // A view that follows the newest line is brought there first, and drawn
     // anew if that moves it: the frame that comes next takes what is on
     // screen to be at the view's top.
-    const auto [bottomTop, bottomOffset] = newestAtBottom();
+    const auto [bottomTop, bottomOffset] = m_layout.newestAtBottom();
     const qint64 first = m_store.firstLineNumber();
     if (m_following && (m_topLine != bottomTop || m_topOffset != bottomOffset)) {
         m_topLine = bottomTop;
@@ -386,10 +278,10 @@ void ChatLog::ensureCaretVisible()
     if (!isVisible())
         return;
     const qint64 line = lineNumberAt(m_caret);
-    const QTextLayout &layout = layoutOf(line);
+    const QTextLayout &layout = m_layout.layoutOf(line);
     const QTextLine row = layout.lineForTextPosition(int(m_caret - m_store.lineShownStart(line - m_store.firstLineNumber())));
     const qreal rowTop = row.isValid() ? row.y() : 0;
-    const qreal rowBottom = row.isValid() ? row.y() + row.height() : lineHeight(line);
+    const qreal rowBottom = row.isValid() ? row.y() + row.height() : m_layout.lineHeight(line);
 
     if (line < m_topLine || (line == m_topLine && rowTop < m_topOffset)) {
         m_topLine = line;
@@ -397,7 +289,7 @@ void ChatLog::ensureCaretVisible()
         m_following = false;
     } else {
         // The top that shows the caret's row at the bottom of the view.
-        const auto [top, offset] = topShowingAtBottom(line, rowBottom);
+        const auto [top, offset] = m_layout.topShowingAtBottom(line, rowBottom);
         if (top > m_topLine || (top == m_topLine && offset > m_topOffset)) {
             m_topLine = top;
             m_topOffset = offset;
@@ -437,8 +329,8 @@ void ChatLog::paintEvent(QPaintEvent *event)
     qreal y = kMargin - m_topOffset;
     qint64 line = top;
     for (; line <= last && y < viewport()->height(); ++line) {
-        QTextLayout &layout = layoutOf(line);
-        const qreal height = lineHeight(line);
+        QTextLayout &layout = m_layout.layoutOf(line);
+        const qreal height = m_layout.lineHeight(line);
         if (y + height > event->rect().top() && y < event->rect().bottom() + 1) {
             const qint64 start = m_store.lineShownStart(line - first);
             const qint64 end = start + layout.text().size();
@@ -455,11 +347,7 @@ void ChatLog::paintEvent(QPaintEvent *event)
         y += height;
     }
     // Keep the lines around the view laid out, and no others.
-    if (m_layouts.size() > (line - top) + kSpareLayouts) {
-        m_layouts.removeIf([top, line](const auto &it) {
-            return it.key() < top - kSpareLayouts / 2 || it.key() > line + kSpareLayouts / 2;
-        });
-    }
+    m_layout.keepAround(top, line);
 }
 
 void ChatLog::showEvent(QShowEvent *event)
@@ -480,7 +368,7 @@ void ChatLog::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        forgetLayouts();
+        m_layout.forgetAll();
         updateScrollBar();
     }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
@@ -518,7 +406,7 @@ qint64 ChatLog::rowEdge(qint64 from, bool end) const
 {
     const qint64 line = lineNumberAt(from);
     const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = layoutOf(line);
+    const QTextLayout &layout = m_layout.layoutOf(line);
     const QTextLine row = layout.lineForTextPosition(int(from - start));
     if (!row.isValid())
         return from;
@@ -536,7 +424,7 @@ qint64 ChatLog::verticalMove(qint64 from, int rows) const
     qint64 line = lineNumberAt(from);
     const qint64 first = m_store.firstLineNumber();
     const qint64 last = first + m_store.lineCount() - 1;
-    const QTextLayout *layout = &layoutOf(line);
+    const QTextLayout *layout = &m_layout.layoutOf(line);
     QTextLine row = layout->lineForTextPosition(int(from - m_store.lineShownStart(line - first)));
     if (!row.isValid())
         return from;
@@ -547,7 +435,7 @@ qint64 ChatLog::verticalMove(qint64 from, int rows) const
             if (index > 0) {
                 --index;
             } else if (line > first) {
-                layout = &layoutOf(--line);
+                layout = &m_layout.layoutOf(--line);
                 index = layout->lineCount() - 1;
             } else {
                 return m_store.shownBase();
@@ -556,7 +444,7 @@ qint64 ChatLog::verticalMove(qint64 from, int rows) const
             if (index + 1 < layout->lineCount()) {
                 ++index;
             } else if (line < last) {
-                layout = &layoutOf(++line);
+                layout = &m_layout.layoutOf(++line);
                 index = 0;
             } else {
                 return m_store.shownEnd();
@@ -571,7 +459,7 @@ qint64 ChatLog::caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const
     const bool byWord = modifiers & Qt::ControlModifier;
     const qint64 line = lineNumberAt(m_caret);
     const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = layoutOf(line);
+    const QTextLayout &layout = m_layout.layoutOf(line);
     const int inLine = int(m_caret - start);
     const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
     const int rows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())) - 1);
@@ -620,7 +508,7 @@ void ChatLog::keyPressEvent(QKeyEvent *event)
     if (vertical && m_wantedX < 0) {
         const qint64 line = lineNumberAt(m_caret);
         const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-        const QTextLayout &layout = layoutOf(line);
+        const QTextLayout &layout = m_layout.layoutOf(line);
         const QTextLine row = layout.lineForTextPosition(int(m_caret - start));
         m_wantedX = row.isValid() ? row.cursorToX(int(m_caret - start)) : 0;
     }
@@ -637,8 +525,8 @@ qint64 ChatLog::absoluteAt(const QPoint &point) const
     if (point.y() < y)
         return m_store.lineShownStart(std::clamp(m_topLine, first, last) - first);
     for (qint64 line = std::clamp(m_topLine, first, last); line <= last; ++line) {
-        const QTextLayout &layout = layoutOf(line);
-        const qreal height = lineHeight(line);
+        const QTextLayout &layout = m_layout.layoutOf(line);
+        const qreal height = m_layout.lineHeight(line);
         if (point.y() < y + height) {
             const qreal inside = point.y() - y;
             for (int i = 0; i < layout.lineCount(); ++i) {
@@ -693,7 +581,7 @@ void ChatLog::mouseDoubleClickEvent(QMouseEvent *event)
     const qint64 at = absoluteAt(event->position().toPoint());
     const qint64 line = lineNumberAt(at);
     const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = layoutOf(line);
+    const QTextLayout &layout = m_layout.layoutOf(line);
     const int inLine = int(at - start);
     int from = inLine;
     int to = inLine;
@@ -758,11 +646,11 @@ QRect ChatLog::characterRect(int offset) const
         return QRect();
     qreal y = kMargin - m_topOffset;
     for (qint64 n = std::clamp(m_topLine, first, last); n < line; ++n) {
-        y += lineHeight(n);
+        y += m_layout.lineHeight(n);
         if (y > viewport()->height())
             return QRect();
     }
-    const QTextLayout &layout = layoutOf(line);
+    const QTextLayout &layout = m_layout.layoutOf(line);
     const int inLine = int(at - m_store.lineShownStart(line - first));
     const QTextLine row = layout.lineForTextPosition(inLine);
     if (!row.isValid())

@@ -2,15 +2,15 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QString>
 #include <QTimer>
 
-#include <memory>
 #include <utility>
 
 #include "app/controls/ChatLogNotifier.h"
+#include "app/controls/LogLayout.h"
 #include "app/controls/log/LogStore.h"
+
 
 class QTextLayout;
 
@@ -85,7 +85,7 @@ public:
     // Scrolls the view so that the character at offset is in it.
     void showOffset(int offset);
     // How many lines are laid out and kept so: about those in view.
-    qsizetype laidOutLines() const { return m_layouts.size(); }
+    qsizetype laidOutLines() const { return m_layout.size(); }
     // Whether a frame, or the scroll bar's new length, is still to be drawn.
     bool isDrawingDue() const { return m_frameTimer.isActive() || m_scrollBarTimer.isActive(); }
 
@@ -114,19 +114,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QTextLayout &layoutOf(qint64 lineNumber) const;
-    qreal lineHeight(qint64 lineNumber) const;
-    qreal layoutWidth() const;
-    void forgetLayouts();
-    void forgetLayoutsBefore(qint64 lineNumber);
-
     void scheduleFrame();
     void drawFrame();
-    // The top of the view, as its line and the pixels of it above, that
-    // shows a line down to bottom (in pixels from its top) at the view's
-    // bottom; or the oldest line at the top if the view has room for more.
-    std::pair<qint64, qreal> topShowingAtBottom(qint64 line, qreal bottom) const;
-    std::pair<qint64, qreal> newestAtBottom() const;
     void keepAtBottom();
     void scrollByPixels(qreal dy);
     void updateScrollBar();
@@ -142,9 +131,7 @@ private:
     QString selectedText() const;
 
     LogStore m_store;
-    // Laid-out lines in view, by line number; mutable: laying out is a cache.
-    mutable QHash<qint64, std::shared_ptr<QTextLayout>> m_layouts;
-    mutable qreal m_layoutWidth = -1;
+    LogLayout m_layout;
 
     // The view: the line at its top and how many pixels of it are above.
     qint64 m_topLine = 0;
