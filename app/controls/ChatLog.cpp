@@ -34,6 +34,7 @@ constexpr int kScrollBarFollowMs = 500;
 ChatLog::ChatLog(QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_layout(m_store, this)
+    , m_cursor(m_store, m_layout)
     , m_notifier(this, m_store)
 {
     ChatLogAccessible::install();
@@ -69,7 +70,7 @@ void ChatLog::appendText(const QString &text)
     const qint64 oldEnd = m_store.shownEnd();
     // A selection, or a caret away from the end, is drawn elsewhere: the
     // next frame draws the whole view anew.
-    if (hasSelection() || m_caret != oldEnd)
+    if (hasSelection() || m_cursor.caret() != oldEnd)
         m_changedLine = firstLine;
     QString dropped;
     if (!text.isEmpty()) {
@@ -83,7 +84,7 @@ void ChatLog::appendText(const QString &text)
             m_layout.forgetLinesBefore(m_store.firstLineNumber());
     }
     m_topLine = std::max(m_topLine, m_store.firstLineNumber());
-    m_wantedX = -1;
+    m_cursor.forgetColumn();
     m_following = true;
     // Scroll bar and view come to the end at once if the user had moved
     // them; during a flood they are there already and wait for the frame.
@@ -93,7 +94,7 @@ void ChatLog::appendText(const QString &text)
         m_settingScrollBar = false;
     }
     scheduleFrame();
-    m_notifier.appended(oldEnd, dropped, m_caret, m_anchor,
+    m_notifier.appended(oldEnd, dropped, m_cursor,
                         isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)));
 }
 
@@ -105,29 +106,27 @@ QString ChatLog::shownText(int from, int to) const
     return m_store.shownText(base + from, std::min(base + to, m_notifier.readersEnd()));
 }
 
-int ChatLog::caretPosition() const { return int(m_caret - m_store.shownBase()); }
+int ChatLog::caretPosition() const { return int(m_cursor.caret() - m_store.shownBase()); }
 
 void ChatLog::setCaretPosition(int position) { moveCaret(m_store.shownBase() + position, false); }
 
 void ChatLog::selection(int *start, int *end) const
 {
     const qint64 base = m_store.shownBase();
-    *start = int(std::min(m_caret, m_anchor) - base);
-    *end = int(std::max(m_caret, m_anchor) - base);
+    *start = int(m_cursor.selectionStart() - base);
+    *end = int(m_cursor.selectionEnd() - base);
 }
 
 void ChatLog::setSelection(int start, int end)
 {
     const qint64 base = m_store.shownBase();
-    m_anchor = clampOffset(base + start);
+    m_cursor.setAnchor(base + start);
     moveCaret(base + end, true);
 }
 
 void ChatLog::selectAll()
 {
-    m_anchor = m_store.shownBase();
-    m_caret = m_store.shownEnd();
-    m_wantedX = -1;
+    m_cursor.selectAll();
     viewport()->update();
     m_notifier.selectionChanged();
 }
@@ -140,17 +139,7 @@ void ChatLog::copy() const
 
 QString ChatLog::selectedText() const
 {
-    return m_store.copiedText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor));
-}
-
-qint64 ChatLog::clampOffset(qint64 absoluteOffset) const
-{
-    return std::clamp(absoluteOffset, m_store.shownBase(), m_store.shownEnd());
-}
-
-qint64 ChatLog::lineNumberAt(qint64 absoluteOffset) const
-{
-    return m_store.firstLineNumber() + m_store.lineAt(absoluteOffset);
+    return m_store.copiedText(m_cursor.selectionStart(), m_cursor.selectionEnd());
 }
 
 // ---- the view ----
@@ -267,9 +256,9 @@ void ChatLog::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-void ChatLog::ensureCaretVisible()
+void ChatLog::ensureVisible(qint64 offset)
 {
-    if (m_caret == m_store.shownEnd()) {
+    if (offset == m_store.shownEnd()) {
         m_following = true;
         updateScrollBar();
         viewport()->update();
@@ -277,9 +266,9 @@ void ChatLog::ensureCaretVisible()
     }
     if (!isVisible())
         return;
-    const qint64 line = lineNumberAt(m_caret);
+    const qint64 line = m_store.lineNumberAt(offset);
     const QTextLayout &layout = m_layout.layoutOf(line);
-    const QTextLine row = layout.lineForTextPosition(int(m_caret - m_store.lineShownStart(line - m_store.firstLineNumber())));
+    const QTextLine row = layout.lineForTextPosition(int(offset - m_store.lineShownStart(line - m_store.firstLineNumber())));
     const qreal rowTop = row.isValid() ? row.y() : 0;
     const qreal rowBottom = row.isValid() ? row.y() + row.height() : m_layout.lineHeight(line);
 
@@ -288,7 +277,7 @@ void ChatLog::ensureCaretVisible()
         m_topOffset = rowTop;
         m_following = false;
     } else {
-        // The top that shows the caret's row at the bottom of the view.
+        // The top that shows the offset's row at the bottom of the view.
         const auto [top, offset] = m_layout.topShowingAtBottom(line, rowBottom);
         if (top > m_topLine || (top == m_topLine && offset > m_topOffset)) {
             m_topLine = top;
@@ -300,15 +289,7 @@ void ChatLog::ensureCaretVisible()
     viewport()->update();
 }
 
-void ChatLog::showOffset(int offset)
-{
-    const qint64 caret = m_caret;
-    const qint64 anchor = m_anchor;
-    m_caret = clampOffset(m_store.shownBase() + offset);
-    ensureCaretVisible();
-    m_caret = caret;
-    m_anchor = anchor;
-}
+void ChatLog::showOffset(int offset) { ensureVisible(m_store.clampShown(m_store.shownBase() + offset)); }
 
 void ChatLog::paintEvent(QPaintEvent *event)
 {
@@ -317,8 +298,9 @@ void ChatLog::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), palette().brush(group, QPalette::Base));
     painter.setPen(palette().color(group, QPalette::Text));
 
-    const qint64 selectionStart = std::min(m_caret, m_anchor);
-    const qint64 selectionEnd = std::max(m_caret, m_anchor);
+    const qint64 selectionStart = m_cursor.selectionStart();
+    const qint64 selectionEnd = m_cursor.selectionEnd();
+    const qint64 caret = m_cursor.caret();
     QTextCharFormat selected;
     selected.setBackground(palette().brush(group, QPalette::Highlight));
     selected.setForeground(palette().brush(group, QPalette::HighlightedText));
@@ -341,8 +323,8 @@ void ChatLog::paintEvent(QPaintEvent *event)
                 selections.append({from, to - from, selected});
             }
             layout.draw(&painter, QPointF(kMargin, y), selections);
-            if (hasFocus() && !hasSelection() && m_caret >= start && m_caret <= end)
-                layout.drawCursor(&painter, QPointF(kMargin, y), int(m_caret - start));
+            if (hasFocus() && !hasSelection() && caret >= start && caret <= end)
+                layout.drawCursor(&painter, QPointF(kMargin, y), int(caret - start));
         }
         y += height;
     }
@@ -388,98 +370,21 @@ bool ChatLog::event(QEvent *event)
     return QAbstractScrollArea::event(event);
 }
 
-// ---- caret and selection ----
+// ---- the caret, moved by keys and the mouse ----
 
 void ChatLog::moveCaret(qint64 absoluteOffset, bool keepAnchor)
 {
-    const bool hadSelection = hasSelection();
-    m_caret = clampOffset(absoluteOffset);
-    if (!keepAnchor)
-        m_anchor = m_caret;
-    ensureCaretVisible();
+    const bool hadSelection = m_cursor.hasSelection();
+    m_cursor.moveCaret(absoluteOffset, keepAnchor);
+    caretMoved(hadSelection);
+}
+
+void ChatLog::caretMoved(bool hadSelection)
+{
+    ensureVisible(m_cursor.caret());
     m_notifier.caretMoved();
-    if (hadSelection || hasSelection())
+    if (hadSelection || m_cursor.hasSelection())
         m_notifier.selectionChanged();
-}
-
-qint64 ChatLog::rowEdge(qint64 from, bool end) const
-{
-    const qint64 line = lineNumberAt(from);
-    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = m_layout.layoutOf(line);
-    const QTextLine row = layout.lineForTextPosition(int(from - start));
-    if (!row.isValid())
-        return from;
-    if (!end)
-        return start + row.textStart();
-    // The end of a wrapped row is before its last character (the space it
-    // breaks at), so that the caret stays on the row.
-    const int rowEnd = row.textStart() + row.textLength();
-    const bool wrapped = row.lineNumber() + 1 < layout.lineCount();
-    return start + (wrapped ? layout.previousCursorPosition(rowEnd) : rowEnd);
-}
-
-qint64 ChatLog::verticalMove(qint64 from, int rows) const
-{
-    qint64 line = lineNumberAt(from);
-    const qint64 first = m_store.firstLineNumber();
-    const qint64 last = first + m_store.lineCount() - 1;
-    const QTextLayout *layout = &m_layout.layoutOf(line);
-    QTextLine row = layout->lineForTextPosition(int(from - m_store.lineShownStart(line - first)));
-    if (!row.isValid())
-        return from;
-    const qreal x = m_wantedX >= 0 ? m_wantedX : row.cursorToX(int(from - m_store.lineShownStart(line - first)));
-    int index = row.lineNumber();
-    for (int step = 0; step < std::abs(rows); ++step) {
-        if (rows < 0) {
-            if (index > 0) {
-                --index;
-            } else if (line > first) {
-                layout = &m_layout.layoutOf(--line);
-                index = layout->lineCount() - 1;
-            } else {
-                return m_store.shownBase();
-            }
-        } else {
-            if (index + 1 < layout->lineCount()) {
-                ++index;
-            } else if (line < last) {
-                layout = &m_layout.layoutOf(++line);
-                index = 0;
-            } else {
-                return m_store.shownEnd();
-            }
-        }
-    }
-    return m_store.lineShownStart(line - first) + layout->lineAt(index).xToCursor(x);
-}
-
-qint64 ChatLog::caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const
-{
-    const bool byWord = modifiers & Qt::ControlModifier;
-    const qint64 line = lineNumberAt(m_caret);
-    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = m_layout.layoutOf(line);
-    const int inLine = int(m_caret - start);
-    const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
-    const int rows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())) - 1);
-    const QTextLayout::CursorMode mode = byWord ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool forward = (key == Qt::Key_Right) != rightToLeft;
-        if (forward)
-            return inLine < layout.text().size() ? start + layout.nextCursorPosition(inLine, mode) : m_caret + 1;
-        return inLine > 0 ? start + layout.previousCursorPosition(inLine, mode) : m_caret - 1;
-    }
-    case Qt::Key_Up: return verticalMove(m_caret, -1);
-    case Qt::Key_Down: return verticalMove(m_caret, 1);
-    case Qt::Key_PageUp: return verticalMove(m_caret, -rows);
-    case Qt::Key_PageDown: return verticalMove(m_caret, rows);
-    case Qt::Key_Home: return byWord ? m_store.shownBase() : rowEdge(m_caret, false);
-    case Qt::Key_End: return byWord ? m_store.shownEnd() : rowEdge(m_caret, true);
-    default: return -1;
-    }
 }
 
 void ChatLog::keyPressEvent(QKeyEvent *event)
@@ -497,24 +402,13 @@ void ChatLog::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    const int key = event->key();
-    const qint64 target = caretMovedBy(key, modifiers);
-    if (target < 0) {
+    const bool hadSelection = m_cursor.hasSelection();
+    const int pageRows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())) - 1);
+    if (!m_cursor.moveByKey(event->key(), modifiers, pageRows)) {
         event->ignore(); // read-only: typed text goes nowhere
         return;
     }
-    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
-        || key == Qt::Key_PageDown;
-    if (vertical && m_wantedX < 0) {
-        const qint64 line = lineNumberAt(m_caret);
-        const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-        const QTextLayout &layout = m_layout.layoutOf(line);
-        const QTextLine row = layout.lineForTextPosition(int(m_caret - start));
-        m_wantedX = row.isValid() ? row.cursorToX(int(m_caret - start)) : 0;
-    }
-    const qreal wantedX = vertical ? m_wantedX : -1;
-    moveCaret(target, modifiers & Qt::ShiftModifier);
-    m_wantedX = wantedX;
+    caretMoved(hadSelection);
 }
 
 qint64 ChatLog::absoluteAt(const QPoint &point) const
@@ -547,7 +441,7 @@ void ChatLog::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_selectingByMouse = true;
-    m_wantedX = -1;
+    m_cursor.forgetColumn();
     moveCaret(absoluteAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
@@ -578,21 +472,9 @@ void ChatLog::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     // A double click selects the word under the pointer.
-    const qint64 at = absoluteAt(event->position().toPoint());
-    const qint64 line = lineNumberAt(at);
-    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = m_layout.layoutOf(line);
-    const int inLine = int(at - start);
-    int from = inLine;
-    int to = inLine;
-    if (inLine < layout.text().size() && !layout.text().at(inLine).isSpace()) {
-        to = layout.nextCursorPosition(inLine, QTextLayout::SkipWords);
-        from = layout.previousCursorPosition(to, QTextLayout::SkipWords);
-        if (from > inLine)
-            from = layout.previousCursorPosition(inLine, QTextLayout::SkipWords);
-    }
-    m_anchor = start + from;
-    moveCaret(start + to, true);
+    const auto [from, to] = m_cursor.wordAt(absoluteAt(event->position().toPoint()));
+    m_cursor.setAnchor(from);
+    moveCaret(to, true);
     m_selectingByMouse = false;
 }
 
@@ -638,10 +520,10 @@ QRect ChatLog::characterRect(int offset) const
 {
     if (!isVisible())
         return QRect();
-    const qint64 at = clampOffset(m_store.shownBase() + offset);
+    const qint64 at = m_store.clampShown(m_store.shownBase() + offset);
     const qint64 first = m_store.firstLineNumber();
     const qint64 last = first + m_store.lineCount() - 1;
-    const qint64 line = lineNumberAt(at);
+    const qint64 line = m_store.lineNumberAt(at);
     if (line < m_topLine)
         return QRect();
     qreal y = kMargin - m_topOffset;

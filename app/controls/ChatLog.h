@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "app/controls/ChatLogNotifier.h"
+#include "app/controls/LogCursor.h"
 #include "app/controls/LogLayout.h"
 #include "app/controls/log/LogStore.h"
-
 
 class QTextLayout;
 
@@ -73,7 +73,7 @@ public:
     int lineStart(qsizetype index) const { return int(m_store.lineShownStart(index) - m_store.shownBase()); }
     int caretPosition() const;
     void setCaretPosition(int position);
-    bool hasSelection() const { return m_anchor != m_caret; }
+    bool hasSelection() const { return m_cursor.hasSelection(); }
     void selection(int *start, int *end) const;
     void setSelection(int start, int end);
     void selectAll();
@@ -119,15 +119,12 @@ private:
     void keepAtBottom();
     void scrollByPixels(qreal dy);
     void updateScrollBar();
-    void ensureCaretVisible();
+    void ensureVisible(qint64 absoluteOffset);
 
-    qint64 lineNumberAt(qint64 absoluteOffset) const;
     qint64 absoluteAt(const QPoint &viewportPoint) const;
-    qint64 clampOffset(qint64 absoluteOffset) const;
     void moveCaret(qint64 absoluteOffset, bool keepAnchor);
-    qint64 caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const;
-    qint64 verticalMove(qint64 from, int rows) const;
-    qint64 rowEdge(qint64 from, bool end) const;
+    // Shows the caret, and tells screen readers where it went.
+    void caretMoved(bool hadSelection);
     QString selectedText() const;
 
     LogStore m_store;
@@ -140,10 +137,7 @@ private:
     qint64 m_changedLine = -1; // the first line changed since the last frame, if any
     bool m_settingScrollBar = false;
 
-    // Caret and selection, as absolute shown offsets (see LogStore).
-    qint64 m_caret = 0;
-    qint64 m_anchor = 0;
-    qreal m_wantedX = -1; // where up and down keep the caret, across short rows
+    LogCursor m_cursor;
     bool m_selectingByMouse = false;
 
     QTimer m_frameTimer;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/controls/ChatLog.h"
+#include "app/controls/LogCursor.h"
 
 ChatLogNotifier::ChatLogNotifier(ChatLog *log, const LogStore &store)
     : m_log(log)
@@ -12,7 +13,7 @@ ChatLogNotifier::ChatLogNotifier(ChatLog *log, const LogStore &store)
 {
 }
 
-void ChatLogNotifier::appended(qint64 oldEnd, const QString &dropped, qint64 &caret, qint64 &anchor, bool textWatched)
+void ChatLogNotifier::appended(qint64 oldEnd, const QString &dropped, LogCursor &cursor, bool textWatched)
 {
     const qint64 base = m_store.shownBase();
     const qint64 end = m_store.shownEnd();
@@ -22,14 +23,13 @@ void ChatLogNotifier::appended(qint64 oldEnd, const QString &dropped, qint64 &ca
     const bool accessible = QAccessible::isActive();
     // Made once for all who are told of it.
     const QString added = end > from && (accessible || textWatched) ? m_store.shownText(from, end) : QString();
-    const bool hadSelection = caret != anchor;
+    const bool hadSelection = cursor.hasSelection();
 
     // Screen readers are told step by step, and each step finds the text as
     // it stands after it. First the oldest lines go; a caret or selection
     // in them comes to the start of what stays.
     m_readersEnd = from;
-    caret = std::clamp(caret, base, from);
-    anchor = std::clamp(anchor, base, from);
+    cursor.keepWithin(base, from);
     if (accessible && !dropped.isEmpty()) {
         QAccessibleTextRemoveEvent removed(m_log, 0, dropped);
         removed.setCursorPosition(m_log->caretPosition());
@@ -37,7 +37,7 @@ void ChatLogNotifier::appended(qint64 oldEnd, const QString &dropped, qint64 &ca
     }
     // Then the new text comes at the end, and the caret goes after it.
     m_readersEnd = end;
-    caret = anchor = end;
+    cursor.moveCaret(end, false);
     if (accessible && !added.isEmpty()) {
         QAccessibleTextInsertEvent inserted(m_log, int(from - base), added);
         QAccessible::updateAccessibility(&inserted);

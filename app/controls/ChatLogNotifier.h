@@ -3,6 +3,7 @@
 #include <QString>
 
 class ChatLog;
+class LogCursor;
 class LogStore;
 
 // The one place that tells what a change of the chat log's text does: screen
@@ -20,9 +21,9 @@ public:
 
     // After an append that ended the shown text at oldEnd and dropped what
     // is in dropped (only gathered while accessibility is on): the oldest
-    // lines go, the new text comes, and caret and anchor go after it.
+    // lines go, the new text comes, and the cursor goes after it.
     // textWatched says whether anyone listens to the log's textShown.
-    void appended(qint64 oldEnd, const QString &dropped, qint64 &caret, qint64 &anchor, bool textWatched);
+    void appended(qint64 oldEnd, const QString &dropped, LogCursor &cursor, bool textWatched);
     void caretMoved() const;
     void selectionChanged() const;
 

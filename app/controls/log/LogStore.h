@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/controls/log/GraphemeLimit.h"
@@ -77,6 +78,10 @@ public:
     // The line that holds an absolute shown offset (its "\n" counts with it),
     // offsets outside the kept part taken to the nearest line.
     qsizetype lineAt(qint64 shownOffset) const;
+    // The absolute number of that line.
+    qint64 lineNumberAt(qint64 shownOffset) const { return firstLineNumber() + lineAt(shownOffset); }
+    // An absolute shown offset brought within what is kept.
+    qint64 clampShown(qint64 shownOffset) const { return std::clamp(shownOffset, shownBase(), shownEnd()); }
     // The shown text between two absolute offsets, clamped to what is kept.
     QString shownText(qint64 from, qint64 to) const { return textBetween(from, to, false); }
     // The same as it is copied: what is left out of a character on screen
