@@ -47,13 +47,8 @@ public:
     void startStream() { m_store.startStream(); }
     // Everything appended and still kept, unchanged.
     QString text() const { return m_store.text(); }
-
-    // How the log shows text, for whatever shows a line of it elsewhere:
-    // whether a character ends a line on screen (CR, LF, the Unicode line and
-    // paragraph separators; a CR LF is one), and the character shown for one
-    // within a line (a control character as its control picture).
-    static bool endsLine(QChar c) { return LogStore::endsLine(c); }
-    static QChar shownCharacter(QChar c) { return LogStore::shownCharacter(c); }
+    // Whether what is appended next starts a line of its own.
+    bool atLineStart() const { return m_store.atLineStart(); }
 
     bool isReadOnly() const { return true; }
     // Lines wrap at the box's width; there is no horizontal scrolling.

@@ -63,6 +63,9 @@ public:
     void startStream() { m_lastWasCR = false; }
     // Everything appended and still kept, unchanged.
     const QString &text() const { return m_text; }
+    // Whether the kept text is empty or ends with a CR or an LF: what is
+    // appended next starts a line of its own.
+    bool atLineStart() const { return m_text.isEmpty() || m_text.endsWith(u'\n') || m_text.endsWith(u'\r'); }
 
     // Lines on screen, the oldest kept first; there is always at least one.
     qsizetype lineCount() const { return qsizetype(m_lines.size()); }
