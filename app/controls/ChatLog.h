@@ -18,17 +18,17 @@ class QTextLayout;
 //
 // What it keeps and how that shows (line ends, control pictures, the cut of
 // endless lines, the bound on what one character shows, the caps) is the
-// LogStore's; this box only draws it. It lays out and paints the lines in
-// view and nothing else, and nothing at all while it is not shown, each line
-// as one QTextLayout wrapped at the box's width and kept while it stays in
-// view.
-// However fast text comes, it draws at most once a frame, and at once when
-// nothing else is waiting. Every append brings the caret and the view to the
-// newest text. The user can scroll, select with the mouse and the keyboard,
-// select all and copy (what is copied is the text as shown, with what a
-// character leaves out on screen put back); the text is read by screen
-// readers through the accessible text interface, in the form shown: every
-// line end as one "\n".
+// LogStore's; the lines laid out for the view are the LogLayout's, the caret
+// and the selection the LogCursor's, and what screen readers and textShown
+// are told the ChatLogNotifier's. This box paints, scrolls, turns events
+// into calls of those, and lays out nothing while it is not shown.
+// However fast text comes, it draws at most once a frame: at once when the
+// last drawing is a frame old, else when it is. Every append brings the
+// caret and the view to the newest text. The user can scroll, select with
+// the mouse and the keyboard, select all and copy (what is copied is the
+// text as shown, with what a character leaves out on screen put back); the
+// text is read by screen readers through the accessible text interface, in
+// the form shown: every line end, and every cut of a long line, as one "\n".
 class ChatLog : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -79,7 +79,8 @@ public:
     int offsetAt(const QPoint &viewportPoint) const;
     // Scrolls the view so that the character at offset is in it.
     void showOffset(int offset);
-    // How many lines are laid out and kept so: about those in view.
+    // How many lines are laid out and kept so: those in view and a few
+    // dozen around them, never more than a thousand or so.
     qsizetype laidOutLines() const { return m_layout.size(); }
     // Whether a frame, or the scroll bar's new length, is still to be drawn.
     bool isDrawingDue() const { return m_frameTimer.isActive() || m_scrollBarTimer.isActive(); }

@@ -15,8 +15,9 @@
 // is a list of lines: CR LF, a lone LF, a lone CR, U+2028 and U+2029 each end
 // a line (a CR at the end of one append and an LF at the start of the next
 // make one line end), a line with no break is cut into pieces of at most
-// MaxShownLineLength characters (never between the halves of a surrogate
-// pair), and characters a text box would not show as themselves show as
+// MaxShownLineLength characters of the text (never between the halves of a
+// surrogate pair; the direction marks below may take a piece past that on
+// screen), and characters a text box would not show as themselves show as
 // their visible symbols. Each append keeps its direction to itself on
 // screen: an embedding, override or isolate that it leaves open on its last
 // line is closed right after it, and an append that goes on a line after
@@ -33,7 +34,8 @@
 // The store keeps at most the newest MaxLength characters and MaxLines
 // lines; past either, the oldest whole lines go, about half of them at a
 // time, so that moving what stays costs little per appended character.
-// Appending costs time in the appended text only, never in the store's size.
+// Appending costs time in the appended text only, never in the store's size,
+// but for the rare append that makes old lines go: it moves what stays.
 //
 // Places on screen are counted in the shown text: every line as shown, one
 // "\n" between lines, the form a screen reader reads. Offsets are absolute:
