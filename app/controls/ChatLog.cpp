@@ -98,30 +98,27 @@ void ChatLog::appendText(const QString &text)
                         isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)));
 }
 
-int ChatLog::shownLength() const { return int(m_notifier.readersEnd() - m_store.shownBase()); }
+int ChatLog::shownLength() const { return m_store.keptOffset(m_notifier.readersEnd()); }
 
 QString ChatLog::shownText(int from, int to) const
 {
-    const qint64 base = m_store.shownBase();
-    return m_store.shownText(base + from, std::min(base + to, m_notifier.readersEnd()));
+    return m_store.shownText(m_store.absoluteOffset(from), std::min(m_store.absoluteOffset(to), m_notifier.readersEnd()));
 }
 
-int ChatLog::caretPosition() const { return int(m_cursor.caret() - m_store.shownBase()); }
+int ChatLog::caretPosition() const { return m_store.keptOffset(m_cursor.caret()); }
 
-void ChatLog::setCaretPosition(int position) { moveCaret(m_store.shownBase() + position, false); }
+void ChatLog::setCaretPosition(int position) { moveCaret(m_store.absoluteOffset(position), false); }
 
 void ChatLog::selection(int *start, int *end) const
 {
-    const qint64 base = m_store.shownBase();
-    *start = int(m_cursor.selectionStart() - base);
-    *end = int(m_cursor.selectionEnd() - base);
+    *start = m_store.keptOffset(m_cursor.selectionStart());
+    *end = m_store.keptOffset(m_cursor.selectionEnd());
 }
 
 void ChatLog::setSelection(int start, int end)
 {
-    const qint64 base = m_store.shownBase();
-    m_cursor.setAnchor(base + start);
-    moveCaret(base + end, true);
+    m_cursor.setAnchor(m_store.absoluteOffset(start));
+    moveCaret(m_store.absoluteOffset(end), true);
 }
 
 void ChatLog::selectAll()
@@ -289,7 +286,7 @@ void ChatLog::ensureVisible(qint64 offset)
     viewport()->update();
 }
 
-void ChatLog::showOffset(int offset) { ensureVisible(m_store.clampShown(m_store.shownBase() + offset)); }
+void ChatLog::showOffset(int offset) { ensureVisible(m_store.clampShown(m_store.absoluteOffset(offset))); }
 
 void ChatLog::paintEvent(QPaintEvent *event)
 {
@@ -520,7 +517,7 @@ QRect ChatLog::characterRect(int offset) const
 {
     if (!isVisible())
         return QRect();
-    const qint64 at = m_store.clampShown(m_store.shownBase() + offset);
+    const qint64 at = m_store.clampShown(m_store.absoluteOffset(offset));
     const qint64 first = m_store.firstLineNumber();
     const qint64 last = first + m_store.lineCount() - 1;
     const qint64 line = m_store.lineNumberAt(at);
@@ -564,5 +561,5 @@ int ChatLog::offsetAt(const QPoint &viewportPoint) const
 {
     if (!isVisible() || !viewport()->rect().contains(viewportPoint))
         return -1;
-    return int(absoluteAt(viewportPoint) - m_store.shownBase());
+    return m_store.keptOffset(absoluteAt(viewportPoint));
 }

@@ -64,8 +64,8 @@ public:
     QString shownText(int from, int to) const;
     // The line on screen that holds an offset (the "\n" after a line counts
     // with it), and where a line starts.
-    qsizetype lineAt(int offset) const { return m_store.lineAt(m_store.shownBase() + offset); }
-    int lineStart(qsizetype index) const { return int(m_store.lineShownStart(index) - m_store.shownBase()); }
+    qsizetype lineAt(int offset) const { return m_store.lineAt(m_store.absoluteOffset(offset)); }
+    int lineStart(qsizetype index) const { return m_store.keptOffset(m_store.lineShownStart(index)); }
     int caretPosition() const;
     void setCaretPosition(int position);
     bool hasSelection() const { return m_cursor.hasSelection(); }

@@ -39,7 +39,7 @@ void ChatLogNotifier::appended(qint64 oldEnd, const QString &dropped, LogCursor 
     m_readersEnd = end;
     cursor.moveCaret(end, false);
     if (accessible && !added.isEmpty()) {
-        QAccessibleTextInsertEvent inserted(m_log, int(from - base), added);
+        QAccessibleTextInsertEvent inserted(m_log, m_store.keptOffset(from), added);
         QAccessible::updateAccessibility(&inserted);
     }
     if (hadSelection)

@@ -80,6 +80,11 @@ public:
     qint64 shownBase() const { return m_lines.front().shownStart; }
     qint64 shownEnd() const { return m_lines.back().shownStart + m_lines.back().shownLength; }
     qint64 lineShownStart(qsizetype index) const { return m_lines[size_t(index)].shownStart; }
+    // Those who read the chat log (its public interface, screen readers)
+    // count places from where the kept part starts, within an int: the one
+    // place where the two counts meet.
+    qint64 absoluteOffset(int keptOffset) const { return shownBase() + keptOffset; }
+    int keptOffset(qint64 shownOffset) const { return int(shownOffset - shownBase()); }
     // The line that holds an absolute shown offset (its "\n" counts with it),
     // offsets outside the kept part taken to the nearest line.
     qsizetype lineAt(qint64 shownOffset) const;
