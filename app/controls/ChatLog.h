@@ -5,14 +5,10 @@
 #include <QString>
 #include <QTimer>
 
-#include <utility>
-
 #include "app/controls/ChatLogNotifier.h"
 #include "app/controls/LogCursor.h"
 #include "app/controls/LogLayout.h"
 #include "app/controls/log/LogStore.h"
-
-class QTextLayout;
 
 // The chat log: a locked multi-line box that is only ever appended to.
 //

@@ -3,7 +3,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 #include "app/controls/LogLayout.h"
 #include "app/controls/log/LogStore.h"
