@@ -171,11 +171,7 @@ void ConnectionControl::tellUndelivered(qint64 bytes)
     // Not said here: its line in the log is.
     showStatusDetail(notice);
     // On a line of its own in the log, after whatever came last.
-    const bool atLineStart = [this] {
-        // Let go of the log's text before appending, so that it is not copied.
-        const QString log = m_form->Text5->text();
-        return log.isEmpty() || log.endsWith(u'\n') || log.endsWith(u'\r');
-    }();
+    const bool atLineStart = m_form->Text5->atLineStart();
     m_form->Text5->appendText((atLineStart ? QString() : QStringLiteral("\r\n")) + notice + QStringLiteral("\r\n"));
 }
 

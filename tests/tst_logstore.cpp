@@ -281,6 +281,28 @@ private slots:
         QCOMPARE(shownLines(store), (QStringList{"one", "", "two"}));
     }
 
+    void shouldTellWhetherWhatComesNextStartsALine_data()
+    {
+        QTest::addColumn<QStringList>("appends");
+        QTest::addColumn<bool>("atLineStart");
+        QTest::newRow("nothing yet") << QStringList{} << true;
+        QTest::newRow("an open line") << QStringList{u"<Ann>hi"_s} << false;
+        QTest::newRow("CR LF") << QStringList{u"<Ann>hi\r\n"_s} << true;
+        QTest::newRow("a lone CR") << QStringList{u"<Ann>hi\r"_s} << true;
+        QTest::newRow("a lone LF") << QStringList{u"<Ann>hi\n"_s} << true;
+        QTest::newRow("a line end, then more") << QStringList{u"<Ann>hi\r\n"_s, u"<Bo>"_s} << false;
+    }
+
+    void shouldTellWhetherWhatComesNextStartsALine()
+    {
+        QFETCH(QStringList, appends);
+        LogStore store;
+        for (const QString &text : appends)
+            store.append(text);
+        QFETCH(bool, atLineStart);
+        QCOMPARE(store.atLineStart(), atLineStart);
+    }
+
     void shouldGiveAnyPartOfTheShownText_data()
     {
         QTest::addColumn<int>("from");

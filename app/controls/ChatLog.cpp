@@ -10,21 +10,17 @@
 #include <QMetaMethod>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "app/controls/ChatLogAccessible.h"
 
 namespace {
 
-// Space between the box's edge and its text, as a text document keeps.
-constexpr int kMargin = 4;
+constexpr int kMargin = LogLayout::Margin;
 // The shortest time between two drawings while text keeps coming.
 constexpr int kFrameMs = 16;
 // While the view follows the newest line, its scroll bar stands at the end
@@ -32,15 +28,14 @@ constexpr int kFrameMs = 16;
 // line by line, and drawing the bar costs more than drawing the line. So it
 // takes its new length at most this often.
 constexpr int kScrollBarFollowMs = 500;
-// Laid-out lines kept beyond those in view, and the most kept at all: lines
-// far from the view are laid out again when they come back into it.
-constexpr int kSpareLayouts = 64;
-constexpr int kMostLayouts = 1024;
 
 } // namespace
 
 ChatLog::ChatLog(QWidget *parent)
     : QAbstractScrollArea(parent)
+    , m_layout(m_store, this)
+    , m_cursor(m_store, m_layout)
+    , m_notifier(this, m_store)
 {
     ChatLogAccessible::install();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -75,21 +70,21 @@ void ChatLog::appendText(const QString &text)
     const qint64 oldEnd = m_store.shownEnd();
     // A selection, or a caret away from the end, is drawn elsewhere: the
     // next frame draws the whole view anew.
-    if (hasSelection() || m_caret != oldEnd)
+    if (hasSelection() || m_cursor.caret() != oldEnd)
         m_changedLine = firstLine;
     QString dropped;
     if (!text.isEmpty()) {
         m_store.append(text, QAccessible::isActive() ? &dropped : nullptr);
         // The line that was last may have grown; lines before it never change.
-        m_layouts.remove(lastLine);
+        m_layout.forgetLine(lastLine);
         if (m_changedLine < 0)
             m_changedLine = lastLine;
         // Old lines go rarely, about half of them at a time.
         if (m_store.firstLineNumber() != firstLine)
-            forgetLayoutsBefore(m_store.firstLineNumber());
+            m_layout.forgetLinesBefore(m_store.firstLineNumber());
     }
     m_topLine = std::max(m_topLine, m_store.firstLineNumber());
-    m_wantedX = -1;
+    m_cursor.forgetColumn();
     m_following = true;
     // Scroll bar and view come to the end at once if the user had moved
     // them; during a flood they are there already and wait for the frame.
@@ -99,85 +94,38 @@ void ChatLog::appendText(const QString &text)
         m_settingScrollBar = false;
     }
     scheduleFrame();
-    tellAppended(oldEnd, dropped);
+    m_notifier.appended(oldEnd, dropped, m_cursor,
+                        isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)));
 }
 
-void ChatLog::tellAppended(qint64 oldEnd, const QString &dropped)
-{
-    const qint64 base = m_store.shownBase();
-    const qint64 end = m_store.shownEnd();
-    // The new text that stays: all after the old end, or all that is kept
-    // when the caps took every line shown before and some of the new ones.
-    const qint64 from = std::max(oldEnd, base);
-    const bool accessible = QAccessible::isActive();
-    const bool told = isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown));
-    // Made once for all who are told of it.
-    const QString added = end > from && (accessible || told) ? m_store.shownText(from, end) : QString();
-    const bool hadSelection = hasSelection();
-
-    // Screen readers are told step by step, and each step finds the text as
-    // it stands after it. First the oldest lines go; a caret or selection
-    // in them comes to the start of what stays.
-    m_readersEnd = from;
-    m_caret = std::clamp(m_caret, base, from);
-    m_anchor = std::clamp(m_anchor, base, from);
-    if (accessible && !dropped.isEmpty()) {
-        QAccessibleTextRemoveEvent removed(this, 0, dropped);
-        removed.setCursorPosition(caretPosition());
-        QAccessible::updateAccessibility(&removed);
-    }
-    // Then the new text comes at the end, and the caret goes after it.
-    m_readersEnd = end;
-    m_caret = m_anchor = end;
-    if (accessible && !added.isEmpty()) {
-        QAccessibleTextInsertEvent inserted(this, int(from - base), added);
-        QAccessible::updateAccessibility(&inserted);
-    }
-    if (hadSelection)
-        notifySelection();
-    notifyCaret();
-
-    // Of lines that the caps took before they were ever shown, only their
-    // last line end is told: the line that was open before them has ended.
-    if (told && from > oldEnd)
-        emit textShown(u'\n' + added);
-    else if (told && !added.isEmpty())
-        emit textShown(added);
-}
-
-int ChatLog::shownLength() const { return int(m_readersEnd - m_store.shownBase()); }
+int ChatLog::shownLength() const { return m_store.keptOffset(m_notifier.readersEnd()); }
 
 QString ChatLog::shownText(int from, int to) const
 {
-    const qint64 base = m_store.shownBase();
-    return m_store.shownText(base + from, std::min(base + to, m_readersEnd));
+    return m_store.shownText(m_store.absoluteOffset(from), std::min(m_store.absoluteOffset(to), m_notifier.readersEnd()));
 }
 
-int ChatLog::caretPosition() const { return int(m_caret - m_store.shownBase()); }
+int ChatLog::caretPosition() const { return m_store.keptOffset(m_cursor.caret()); }
 
-void ChatLog::setCaretPosition(int position) { moveCaret(m_store.shownBase() + position, false); }
+void ChatLog::setCaretPosition(int position) { moveCaret(m_store.absoluteOffset(position), false); }
 
 void ChatLog::selection(int *start, int *end) const
 {
-    const qint64 base = m_store.shownBase();
-    *start = int(std::min(m_caret, m_anchor) - base);
-    *end = int(std::max(m_caret, m_anchor) - base);
+    *start = m_store.keptOffset(m_cursor.selectionStart());
+    *end = m_store.keptOffset(m_cursor.selectionEnd());
 }
 
 void ChatLog::setSelection(int start, int end)
 {
-    const qint64 base = m_store.shownBase();
-    m_anchor = clampOffset(base + start);
-    moveCaret(base + end, true);
+    m_cursor.setAnchor(m_store.absoluteOffset(start));
+    moveCaret(m_store.absoluteOffset(end), true);
 }
 
 void ChatLog::selectAll()
 {
-    m_anchor = m_store.shownBase();
-    m_caret = m_store.shownEnd();
-    m_wantedX = -1;
+    m_cursor.selectAll();
     viewport()->update();
-    notifySelection();
+    m_notifier.selectionChanged();
 }
 
 void ChatLog::copy() const
@@ -188,101 +136,7 @@ void ChatLog::copy() const
 
 QString ChatLog::selectedText() const
 {
-    return m_store.copiedText(std::min(m_caret, m_anchor), std::max(m_caret, m_anchor));
-}
-
-qint64 ChatLog::clampOffset(qint64 absoluteOffset) const
-{
-    return std::clamp(absoluteOffset, m_store.shownBase(), m_store.shownEnd());
-}
-
-qint64 ChatLog::lineNumberAt(qint64 absoluteOffset) const
-{
-    return m_store.firstLineNumber() + m_store.lineAt(absoluteOffset);
-}
-
-// ---- layout ----
-
-qreal ChatLog::layoutWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
-
-QTextLayout &ChatLog::layoutOf(qint64 lineNumber) const
-{
-    const qreal width = layoutWidth();
-    if (width != m_layoutWidth) {
-        m_layouts.clear();
-        m_layoutWidth = width;
-    }
-    if (const auto found = m_layouts.constFind(lineNumber); found != m_layouts.constEnd())
-        return **found;
-    if (m_layouts.size() >= kMostLayouts) {
-        // Lines laid out for the view but not painted, while the window is
-        // minimized, say, go here.
-        m_layouts.removeIf(
-            [lineNumber](const auto &it) { return std::abs(it.key() - lineNumber) > kMostLayouts / 4; });
-    }
-    std::shared_ptr<QTextLayout> &layout = m_layouts[lineNumber];
-
-    const QString text = m_store.shownLine(qsizetype(lineNumber - m_store.firstLineNumber()));
-    layout = std::make_shared<QTextLayout>(text, font(), viewport());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Each line takes its direction from its own first strong character,
-    // and a right-to-left line stands at the right.
-    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    option.setTextDirection(direction);
-    option.setAlignment(QStyle::visualAlignment(direction, Qt::AlignLeft));
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    // Before Qt breaks a row within a word it looks for the word's end, and
-    // in a long run without a break that is the run's end, again for every
-    // row: a line of many rows of one word costs the square of its length.
-    // A word longer than a row has pixels never fits on a row, so a row that
-    // starts in one is broken anywhere at once, where Qt would break it.
-    const qsizetype longestWord = qsizetype(width);
-    std::vector<qsizetype> breaks;
-    if (text.size() > longestWord) {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
-        for (qsizetype at = finder.toNextBoundary(); at >= 0; at = finder.toNextBoundary())
-            breaks.push_back(at);
-    }
-    QTextOption anywhere = option;
-    anywhere.setWrapMode(QTextOption::WrapAnywhere);
-    auto nextBreak = breaks.cbegin();
-    qreal y = 0;
-    for (QTextLine row = layout->createLine(); row.isValid(); row = layout->createLine()) {
-        if (!breaks.empty()) {
-            nextBreak = std::upper_bound(nextBreak, breaks.cend(), qsizetype(row.textStart()));
-            const bool inLongWord = nextBreak != breaks.cend() && *nextBreak - row.textStart() > longestWord;
-            layout->setTextOption(inLongWord ? anywhere : option);
-        }
-        row.setLineWidth(width);
-        row.setPosition(QPointF(0, y));
-        // Rows stand on whole pixels, so that what is shown can be moved
-        // by whole pixels and stay as it would be drawn anew.
-        y += std::ceil(row.height());
-    }
-    layout->setTextOption(option);
-    layout->endLayout();
-    return *layout;
-}
-
-qreal ChatLog::lineHeight(qint64 lineNumber) const
-{
-    const QTextLayout &layout = layoutOf(lineNumber);
-    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-    return std::max<qreal>(1, last.y() + std::ceil(last.height()));
-}
-
-void ChatLog::forgetLayouts()
-{
-    m_layouts.clear();
-    m_layoutWidth = -1;
-}
-
-void ChatLog::forgetLayoutsBefore(qint64 lineNumber)
-{
-    m_layouts.removeIf([lineNumber](const auto &it) { return it.key() < lineNumber; });
+    return m_store.copiedText(m_cursor.selectionStart(), m_cursor.selectionEnd());
 }
 
 // ---- the view ----
@@ -321,10 +175,10 @@ void ChatLog::drawFrame()
     if (changed >= m_topLine && oldTop >= first && oldTop <= m_topLine) {
         qreal moved = m_topOffset - oldOffset;
         for (qint64 line = oldTop; line < m_topLine; ++line)
-            moved += lineHeight(line);
+            moved += m_layout.lineHeight(line);
         qreal changedTop = kMargin - m_topOffset;
         for (qint64 line = m_topLine; line < changed && changedTop < viewport()->height(); ++line)
-            changedTop += lineHeight(line);
+            changedTop += m_layout.lineHeight(line);
         if (moved >= 0 && moved < viewport()->height() && moved == std::floor(moved)) {
             if (moved > 0)
                 viewport()->scroll(0, -int(moved));
@@ -336,23 +190,7 @@ void ChatLog::drawFrame()
     viewport()->update();
 }
 
-std::pair<qint64, qreal> ChatLog::topShowingAtBottom(qint64 line, qreal bottom) const
-{
-    const qreal room = viewport()->height() - 2 * kMargin;
-    const qint64 first = m_store.firstLineNumber();
-    qreal total = bottom;
-    while (total < room && line > first)
-        total += lineHeight(--line);
-    return {line, std::max<qreal>(0, total - room)};
-}
-
-std::pair<qint64, qreal> ChatLog::newestAtBottom() const
-{
-    const qint64 last = m_store.firstLineNumber() + m_store.lineCount() - 1;
-    return topShowingAtBottom(last, lineHeight(last));
-}
-
-void ChatLog::keepAtBottom() { std::tie(m_topLine, m_topOffset) = newestAtBottom(); }
+void ChatLog::keepAtBottom() { std::tie(m_topLine, m_topOffset) = m_layout.newestAtBottom(); }
 
 void ChatLog::scrollByPixels(qreal dy)
 {
@@ -361,13 +199,13 @@ void ChatLog::scrollByPixels(qreal dy)
     m_topLine = std::clamp(m_topLine, first, last);
     m_topOffset += dy;
     while (m_topOffset < 0 && m_topLine > first)
-        m_topOffset += lineHeight(--m_topLine);
+        m_topOffset += m_layout.lineHeight(--m_topLine);
     m_topOffset = std::max<qreal>(0, m_topOffset);
-    while (m_topLine < last && m_topOffset >= lineHeight(m_topLine))
-        m_topOffset -= lineHeight(m_topLine++);
+    while (m_topLine < last && m_topOffset >= m_layout.lineHeight(m_topLine))
+        m_topOffset -= m_layout.lineHeight(m_topLine++);
 
     // Never past the bottom: there the view follows the newest line again.
-    const auto [bottomTop, bottomOffset] = newestAtBottom();
+    const auto [bottomTop, bottomOffset] = m_layout.newestAtBottom();
     m_following = m_topLine > bottomTop || (m_topLine == bottomTop && m_topOffset >= bottomOffset);
     updateScrollBar();
     viewport()->update();
@@ -382,7 +220,7 @@ void ChatLog::updateScrollBar()
     // A view that follows the newest line is brought there first, and drawn
     // anew if that moves it: the frame that comes next takes what is on
     // screen to be at the view's top.
-    const auto [bottomTop, bottomOffset] = newestAtBottom();
+    const auto [bottomTop, bottomOffset] = m_layout.newestAtBottom();
     const qint64 first = m_store.firstLineNumber();
     if (m_following && (m_topLine != bottomTop || m_topOffset != bottomOffset)) {
         m_topLine = bottomTop;
@@ -415,9 +253,9 @@ void ChatLog::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-void ChatLog::ensureCaretVisible()
+void ChatLog::ensureVisible(qint64 offset)
 {
-    if (m_caret == m_store.shownEnd()) {
+    if (offset == m_store.shownEnd()) {
         m_following = true;
         updateScrollBar();
         viewport()->update();
@@ -425,19 +263,19 @@ void ChatLog::ensureCaretVisible()
     }
     if (!isVisible())
         return;
-    const qint64 line = lineNumberAt(m_caret);
-    const QTextLayout &layout = layoutOf(line);
-    const QTextLine row = layout.lineForTextPosition(int(m_caret - m_store.lineShownStart(line - m_store.firstLineNumber())));
+    const qint64 line = m_store.lineNumberAt(offset);
+    const QTextLayout &layout = m_layout.layoutOf(line);
+    const QTextLine row = layout.lineForTextPosition(int(offset - m_store.lineShownStart(line - m_store.firstLineNumber())));
     const qreal rowTop = row.isValid() ? row.y() : 0;
-    const qreal rowBottom = row.isValid() ? row.y() + row.height() : lineHeight(line);
+    const qreal rowBottom = row.isValid() ? row.y() + row.height() : m_layout.lineHeight(line);
 
     if (line < m_topLine || (line == m_topLine && rowTop < m_topOffset)) {
         m_topLine = line;
         m_topOffset = rowTop;
         m_following = false;
     } else {
-        // The top that shows the caret's row at the bottom of the view.
-        const auto [top, offset] = topShowingAtBottom(line, rowBottom);
+        // The top that shows the offset's row at the bottom of the view.
+        const auto [top, offset] = m_layout.topShowingAtBottom(line, rowBottom);
         if (top > m_topLine || (top == m_topLine && offset > m_topOffset)) {
             m_topLine = top;
             m_topOffset = offset;
@@ -448,15 +286,7 @@ void ChatLog::ensureCaretVisible()
     viewport()->update();
 }
 
-void ChatLog::showOffset(int offset)
-{
-    const qint64 caret = m_caret;
-    const qint64 anchor = m_anchor;
-    m_caret = clampOffset(m_store.shownBase() + offset);
-    ensureCaretVisible();
-    m_caret = caret;
-    m_anchor = anchor;
-}
+void ChatLog::showOffset(int offset) { ensureVisible(m_store.clampShown(m_store.absoluteOffset(offset))); }
 
 void ChatLog::paintEvent(QPaintEvent *event)
 {
@@ -465,8 +295,9 @@ void ChatLog::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), palette().brush(group, QPalette::Base));
     painter.setPen(palette().color(group, QPalette::Text));
 
-    const qint64 selectionStart = std::min(m_caret, m_anchor);
-    const qint64 selectionEnd = std::max(m_caret, m_anchor);
+    const qint64 selectionStart = m_cursor.selectionStart();
+    const qint64 selectionEnd = m_cursor.selectionEnd();
+    const qint64 caret = m_cursor.caret();
     QTextCharFormat selected;
     selected.setBackground(palette().brush(group, QPalette::Highlight));
     selected.setForeground(palette().brush(group, QPalette::HighlightedText));
@@ -477,8 +308,8 @@ void ChatLog::paintEvent(QPaintEvent *event)
     qreal y = kMargin - m_topOffset;
     qint64 line = top;
     for (; line <= last && y < viewport()->height(); ++line) {
-        QTextLayout &layout = layoutOf(line);
-        const qreal height = lineHeight(line);
+        QTextLayout &layout = m_layout.layoutOf(line);
+        const qreal height = m_layout.lineHeight(line);
         if (y + height > event->rect().top() && y < event->rect().bottom() + 1) {
             const qint64 start = m_store.lineShownStart(line - first);
             const qint64 end = start + layout.text().size();
@@ -489,17 +320,13 @@ void ChatLog::paintEvent(QPaintEvent *event)
                 selections.append({from, to - from, selected});
             }
             layout.draw(&painter, QPointF(kMargin, y), selections);
-            if (hasFocus() && !hasSelection() && m_caret >= start && m_caret <= end)
-                layout.drawCursor(&painter, QPointF(kMargin, y), int(m_caret - start));
+            if (hasFocus() && !hasSelection() && caret >= start && caret <= end)
+                layout.drawCursor(&painter, QPointF(kMargin, y), int(caret - start));
         }
         y += height;
     }
     // Keep the lines around the view laid out, and no others.
-    if (m_layouts.size() > (line - top) + kSpareLayouts) {
-        m_layouts.removeIf([top, line](const auto &it) {
-            return it.key() < top - kSpareLayouts / 2 || it.key() > line + kSpareLayouts / 2;
-        });
-    }
+    m_layout.keepAround(top, line);
 }
 
 void ChatLog::showEvent(QShowEvent *event)
@@ -520,7 +347,7 @@ void ChatLog::changeEvent(QEvent *event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        forgetLayouts();
+        m_layout.forgetAll();
         updateScrollBar();
     }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
@@ -540,98 +367,21 @@ bool ChatLog::event(QEvent *event)
     return QAbstractScrollArea::event(event);
 }
 
-// ---- caret and selection ----
+// ---- the caret, moved by keys and the mouse ----
 
 void ChatLog::moveCaret(qint64 absoluteOffset, bool keepAnchor)
 {
-    const bool hadSelection = hasSelection();
-    m_caret = clampOffset(absoluteOffset);
-    if (!keepAnchor)
-        m_anchor = m_caret;
-    ensureCaretVisible();
-    notifyCaret();
-    if (hadSelection || hasSelection())
-        notifySelection();
+    const bool hadSelection = m_cursor.hasSelection();
+    m_cursor.moveCaret(absoluteOffset, keepAnchor);
+    caretMoved(hadSelection);
 }
 
-qint64 ChatLog::rowEdge(qint64 from, bool end) const
+void ChatLog::caretMoved(bool hadSelection)
 {
-    const qint64 line = lineNumberAt(from);
-    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = layoutOf(line);
-    const QTextLine row = layout.lineForTextPosition(int(from - start));
-    if (!row.isValid())
-        return from;
-    if (!end)
-        return start + row.textStart();
-    // The end of a wrapped row is before its last character (the space it
-    // breaks at), so that the caret stays on the row.
-    const int rowEnd = row.textStart() + row.textLength();
-    const bool wrapped = row.lineNumber() + 1 < layout.lineCount();
-    return start + (wrapped ? layout.previousCursorPosition(rowEnd) : rowEnd);
-}
-
-qint64 ChatLog::verticalMove(qint64 from, int rows) const
-{
-    qint64 line = lineNumberAt(from);
-    const qint64 first = m_store.firstLineNumber();
-    const qint64 last = first + m_store.lineCount() - 1;
-    const QTextLayout *layout = &layoutOf(line);
-    QTextLine row = layout->lineForTextPosition(int(from - m_store.lineShownStart(line - first)));
-    if (!row.isValid())
-        return from;
-    const qreal x = m_wantedX >= 0 ? m_wantedX : row.cursorToX(int(from - m_store.lineShownStart(line - first)));
-    int index = row.lineNumber();
-    for (int step = 0; step < std::abs(rows); ++step) {
-        if (rows < 0) {
-            if (index > 0) {
-                --index;
-            } else if (line > first) {
-                layout = &layoutOf(--line);
-                index = layout->lineCount() - 1;
-            } else {
-                return m_store.shownBase();
-            }
-        } else {
-            if (index + 1 < layout->lineCount()) {
-                ++index;
-            } else if (line < last) {
-                layout = &layoutOf(++line);
-                index = 0;
-            } else {
-                return m_store.shownEnd();
-            }
-        }
-    }
-    return m_store.lineShownStart(line - first) + layout->lineAt(index).xToCursor(x);
-}
-
-qint64 ChatLog::caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const
-{
-    const bool byWord = modifiers & Qt::ControlModifier;
-    const qint64 line = lineNumberAt(m_caret);
-    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = layoutOf(line);
-    const int inLine = int(m_caret - start);
-    const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
-    const int rows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())) - 1);
-    const QTextLayout::CursorMode mode = byWord ? QTextLayout::SkipWords : QTextLayout::SkipCharacters;
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool forward = (key == Qt::Key_Right) != rightToLeft;
-        if (forward)
-            return inLine < layout.text().size() ? start + layout.nextCursorPosition(inLine, mode) : m_caret + 1;
-        return inLine > 0 ? start + layout.previousCursorPosition(inLine, mode) : m_caret - 1;
-    }
-    case Qt::Key_Up: return verticalMove(m_caret, -1);
-    case Qt::Key_Down: return verticalMove(m_caret, 1);
-    case Qt::Key_PageUp: return verticalMove(m_caret, -rows);
-    case Qt::Key_PageDown: return verticalMove(m_caret, rows);
-    case Qt::Key_Home: return byWord ? m_store.shownBase() : rowEdge(m_caret, false);
-    case Qt::Key_End: return byWord ? m_store.shownEnd() : rowEdge(m_caret, true);
-    default: return -1;
-    }
+    ensureVisible(m_cursor.caret());
+    m_notifier.caretMoved();
+    if (hadSelection || m_cursor.hasSelection())
+        m_notifier.selectionChanged();
 }
 
 void ChatLog::keyPressEvent(QKeyEvent *event)
@@ -649,24 +399,13 @@ void ChatLog::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    const int key = event->key();
-    const qint64 target = caretMovedBy(key, modifiers);
-    if (target < 0) {
+    const bool hadSelection = m_cursor.hasSelection();
+    const int pageRows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())) - 1);
+    if (!m_cursor.moveByKey(event->key(), modifiers, pageRows)) {
         event->ignore(); // read-only: typed text goes nowhere
         return;
     }
-    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
-        || key == Qt::Key_PageDown;
-    if (vertical && m_wantedX < 0) {
-        const qint64 line = lineNumberAt(m_caret);
-        const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-        const QTextLayout &layout = layoutOf(line);
-        const QTextLine row = layout.lineForTextPosition(int(m_caret - start));
-        m_wantedX = row.isValid() ? row.cursorToX(int(m_caret - start)) : 0;
-    }
-    const qreal wantedX = vertical ? m_wantedX : -1;
-    moveCaret(target, modifiers & Qt::ShiftModifier);
-    m_wantedX = wantedX;
+    caretMoved(hadSelection);
 }
 
 qint64 ChatLog::absoluteAt(const QPoint &point) const
@@ -677,8 +416,8 @@ qint64 ChatLog::absoluteAt(const QPoint &point) const
     if (point.y() < y)
         return m_store.lineShownStart(std::clamp(m_topLine, first, last) - first);
     for (qint64 line = std::clamp(m_topLine, first, last); line <= last; ++line) {
-        const QTextLayout &layout = layoutOf(line);
-        const qreal height = lineHeight(line);
+        const QTextLayout &layout = m_layout.layoutOf(line);
+        const qreal height = m_layout.lineHeight(line);
         if (point.y() < y + height) {
             const qreal inside = point.y() - y;
             for (int i = 0; i < layout.lineCount(); ++i) {
@@ -699,7 +438,7 @@ void ChatLog::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_selectingByMouse = true;
-    m_wantedX = -1;
+    m_cursor.forgetColumn();
     moveCaret(absoluteAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
@@ -730,21 +469,9 @@ void ChatLog::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     // A double click selects the word under the pointer.
-    const qint64 at = absoluteAt(event->position().toPoint());
-    const qint64 line = lineNumberAt(at);
-    const qint64 start = m_store.lineShownStart(line - m_store.firstLineNumber());
-    const QTextLayout &layout = layoutOf(line);
-    const int inLine = int(at - start);
-    int from = inLine;
-    int to = inLine;
-    if (inLine < layout.text().size() && !layout.text().at(inLine).isSpace()) {
-        to = layout.nextCursorPosition(inLine, QTextLayout::SkipWords);
-        from = layout.previousCursorPosition(to, QTextLayout::SkipWords);
-        if (from > inLine)
-            from = layout.previousCursorPosition(inLine, QTextLayout::SkipWords);
-    }
-    m_anchor = start + from;
-    moveCaret(start + to, true);
+    const auto [from, to] = m_cursor.wordAt(absoluteAt(event->position().toPoint()));
+    m_cursor.setAnchor(from);
+    moveCaret(to, true);
     m_selectingByMouse = false;
 }
 
@@ -790,19 +517,19 @@ QRect ChatLog::characterRect(int offset) const
 {
     if (!isVisible())
         return QRect();
-    const qint64 at = clampOffset(m_store.shownBase() + offset);
+    const qint64 at = m_store.clampShown(m_store.absoluteOffset(offset));
     const qint64 first = m_store.firstLineNumber();
     const qint64 last = first + m_store.lineCount() - 1;
-    const qint64 line = lineNumberAt(at);
+    const qint64 line = m_store.lineNumberAt(at);
     if (line < m_topLine)
         return QRect();
     qreal y = kMargin - m_topOffset;
     for (qint64 n = std::clamp(m_topLine, first, last); n < line; ++n) {
-        y += lineHeight(n);
+        y += m_layout.lineHeight(n);
         if (y > viewport()->height())
             return QRect();
     }
-    const QTextLayout &layout = layoutOf(line);
+    const QTextLayout &layout = m_layout.layoutOf(line);
     const int inLine = int(at - m_store.lineShownStart(line - first));
     const QTextLine row = layout.lineForTextPosition(inLine);
     if (!row.isValid())
@@ -834,27 +561,5 @@ int ChatLog::offsetAt(const QPoint &viewportPoint) const
 {
     if (!isVisible() || !viewport()->rect().contains(viewportPoint))
         return -1;
-    return int(absoluteAt(viewportPoint) - m_store.shownBase());
-}
-
-// ---- telling screen readers ----
-
-void ChatLog::notifyCaret() const
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleTextCursorEvent moved(const_cast<ChatLog *>(this), caretPosition());
-    QAccessible::updateAccessibility(&moved);
-}
-
-void ChatLog::notifySelection() const
-{
-    if (!QAccessible::isActive())
-        return;
-    int start = 0;
-    int end = 0;
-    selection(&start, &end);
-    QAccessibleTextSelectionEvent selected(const_cast<ChatLog *>(this), start, end);
-    selected.setCursorPosition(caretPosition());
-    QAccessible::updateAccessibility(&selected);
+    return m_store.keptOffset(absoluteAt(viewportPoint));
 }

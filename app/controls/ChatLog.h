@@ -2,32 +2,29 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QString>
 #include <QTimer>
 
-#include <memory>
-#include <utility>
-
+#include "app/controls/ChatLogNotifier.h"
+#include "app/controls/LogCursor.h"
+#include "app/controls/LogLayout.h"
 #include "app/controls/log/LogStore.h"
-
-class QTextLayout;
 
 // The chat log: a locked multi-line box that is only ever appended to.
 //
 // What it keeps and how that shows (line ends, control pictures, the cut of
 // endless lines, the bound on what one character shows, the caps) is the
-// LogStore's; this box only draws it. It lays out and paints the lines in
-// view and nothing else, and nothing at all while it is not shown, each line
-// as one QTextLayout wrapped at the box's width and kept while it stays in
-// view.
-// However fast text comes, it draws at most once a frame, and at once when
-// nothing else is waiting. Every append brings the caret and the view to the
-// newest text. The user can scroll, select with the mouse and the keyboard,
-// select all and copy (what is copied is the text as shown, with what a
-// character leaves out on screen put back); the text is read by screen
-// readers through the accessible text interface, in the form shown: every
-// line end as one "\n".
+// LogStore's; the lines laid out for the view are the LogLayout's, the caret
+// and the selection the LogCursor's, and what screen readers and textShown
+// are told the ChatLogNotifier's. This box paints, scrolls, turns events
+// into calls of those, and lays out nothing while it is not shown.
+// However fast text comes, it draws at most once a frame: at once when the
+// last drawing is a frame old, else when it is. Every append brings the
+// caret and the view to the newest text. The user can scroll, select with
+// the mouse and the keyboard, select all and copy (what is copied is the
+// text as shown, with what a character leaves out on screen put back); the
+// text is read by screen readers through the accessible text interface, in
+// the form shown: every line end, and every cut of a long line, as one "\n".
 class ChatLog : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -46,13 +43,8 @@ public:
     void startStream() { m_store.startStream(); }
     // Everything appended and still kept, unchanged.
     QString text() const { return m_store.text(); }
-
-    // How the log shows text, for whatever shows a line of it elsewhere:
-    // whether a character ends a line on screen (CR, LF, the Unicode line and
-    // paragraph separators; a CR LF is one), and the character shown for one
-    // within a line (a control character as its control picture).
-    static bool endsLine(QChar c) { return LogStore::endsLine(c); }
-    static QChar shownCharacter(QChar c) { return LogStore::shownCharacter(c); }
+    // Whether what is appended next starts a line of its own.
+    bool atLineStart() const { return m_store.atLineStart(); }
 
     bool isReadOnly() const { return true; }
     // Lines wrap at the box's width; there is no horizontal scrolling.
@@ -68,11 +60,11 @@ public:
     QString shownText(int from, int to) const;
     // The line on screen that holds an offset (the "\n" after a line counts
     // with it), and where a line starts.
-    qsizetype lineAt(int offset) const { return m_store.lineAt(m_store.shownBase() + offset); }
-    int lineStart(qsizetype index) const { return int(m_store.lineShownStart(index) - m_store.shownBase()); }
+    qsizetype lineAt(int offset) const { return m_store.lineAt(m_store.absoluteOffset(offset)); }
+    int lineStart(qsizetype index) const { return m_store.keptOffset(m_store.lineShownStart(index)); }
     int caretPosition() const;
     void setCaretPosition(int position);
-    bool hasSelection() const { return m_anchor != m_caret; }
+    bool hasSelection() const { return m_cursor.hasSelection(); }
     void selection(int *start, int *end) const;
     void setSelection(int start, int end);
     void selectAll();
@@ -83,8 +75,9 @@ public:
     int offsetAt(const QPoint &viewportPoint) const;
     // Scrolls the view so that the character at offset is in it.
     void showOffset(int offset);
-    // How many lines are laid out and kept so: about those in view.
-    qsizetype laidOutLines() const { return m_layouts.size(); }
+    // How many lines are laid out and kept so: those in view and a few
+    // dozen around them, never more than a thousand or so.
+    qsizetype laidOutLines() const { return m_layout.size(); }
     // Whether a frame, or the scroll bar's new length, is still to be drawn.
     bool isDrawingDue() const { return m_frameTimer.isActive() || m_scrollBarTimer.isActive(); }
 
@@ -113,46 +106,21 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QTextLayout &layoutOf(qint64 lineNumber) const;
-    qreal lineHeight(qint64 lineNumber) const;
-    qreal layoutWidth() const;
-    void forgetLayouts();
-    void forgetLayoutsBefore(qint64 lineNumber);
-
     void scheduleFrame();
     void drawFrame();
-    // The top of the view, as its line and the pixels of it above, that
-    // shows a line down to bottom (in pixels from its top) at the view's
-    // bottom; or the oldest line at the top if the view has room for more.
-    std::pair<qint64, qreal> topShowingAtBottom(qint64 line, qreal bottom) const;
-    std::pair<qint64, qreal> newestAtBottom() const;
     void keepAtBottom();
     void scrollByPixels(qreal dy);
     void updateScrollBar();
-    void ensureCaretVisible();
+    void ensureVisible(qint64 absoluteOffset);
 
-    qint64 lineNumberAt(qint64 absoluteOffset) const;
     qint64 absoluteAt(const QPoint &viewportPoint) const;
-    qint64 clampOffset(qint64 absoluteOffset) const;
     void moveCaret(qint64 absoluteOffset, bool keepAnchor);
-    qint64 caretMovedBy(int key, Qt::KeyboardModifiers modifiers) const;
-    qint64 verticalMove(qint64 from, int rows) const;
-    qint64 rowEdge(qint64 from, bool end) const;
-    // The one place that tells what an append changed: screen readers, in
-    // the order it happened, and textShown.
-    void tellAppended(qint64 oldEnd, const QString &dropped);
+    // Shows the caret, and tells screen readers where it went.
+    void caretMoved(bool hadSelection);
     QString selectedText() const;
-    void notifyCaret() const;
-    void notifySelection() const;
 
     LogStore m_store;
-    // Where the shown text ends for screen readers: short of the store's end
-    // only while an append is told, so that what they are told at each step
-    // is what they then read.
-    qint64 m_readersEnd = 0;
-    // Laid-out lines in view, by line number; mutable: laying out is a cache.
-    mutable QHash<qint64, std::shared_ptr<QTextLayout>> m_layouts;
-    mutable qreal m_layoutWidth = -1;
+    LogLayout m_layout;
 
     // The view: the line at its top and how many pixels of it are above.
     qint64 m_topLine = 0;
@@ -161,14 +129,13 @@ private:
     qint64 m_changedLine = -1; // the first line changed since the last frame, if any
     bool m_settingScrollBar = false;
 
-    // Caret and selection, as absolute shown offsets (see LogStore).
-    qint64 m_caret = 0;
-    qint64 m_anchor = 0;
-    qreal m_wantedX = -1; // where up and down keep the caret, across short rows
+    LogCursor m_cursor;
     bool m_selectingByMouse = false;
 
     QTimer m_frameTimer;
     QElapsedTimer m_sinceFrame;
     QTimer m_scrollBarTimer;
     QElapsedTimer m_sinceScrollBar;
+
+    ChatLogNotifier m_notifier;
 };

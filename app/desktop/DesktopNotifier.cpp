@@ -11,7 +11,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "app/controls/ChatLog.h"
+#include "app/controls/log/LogStore.h"
 #include "app/desktop/ActivationToken.h"
 
 // The freedesktop notification service, by the names it is known by on the bus.
@@ -71,12 +71,12 @@ QString escapedForMarkup(const QString &text)
 std::pair<qsizetype, qsizetype> newestLine(const QString &text)
 {
     qsizetype end = text.size();
-    while (end > 0 && ChatLog::endsLine(text.at(end - 1)))
+    while (end > 0 && LogStore::endsLine(text.at(end - 1)))
         --end;
     if (end == 0)
         return {-1, -1};
     qsizetype start = end;
-    while (start > 0 && !ChatLog::endsLine(text.at(start - 1)))
+    while (start > 0 && !LogStore::endsLine(text.at(start - 1)))
         --start;
     return {start, end};
 }
@@ -134,7 +134,7 @@ QString DesktopNotifier::shownBody(const QString &line)
     QString shown;
     shown.reserve(line.size());
     for (QChar c : line)
-        shown += ChatLog::shownCharacter(c);
+        shown += LogStore::shownCharacter(c);
     if (shown.size() <= LongestBody)
         return shown;
     // Cut between two characters as the reader sees them, at a blank if one

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/controls/log/GraphemeLimit.h"
@@ -14,8 +15,9 @@
 // is a list of lines: CR LF, a lone LF, a lone CR, U+2028 and U+2029 each end
 // a line (a CR at the end of one append and an LF at the start of the next
 // make one line end), a line with no break is cut into pieces of at most
-// MaxShownLineLength characters (never between the halves of a surrogate
-// pair), and characters a text box would not show as themselves show as
+// MaxShownLineLength characters of the text (never between the halves of a
+// surrogate pair; the direction marks below may take a piece past that on
+// screen), and characters a text box would not show as themselves show as
 // their visible symbols. Each append keeps its direction to itself on
 // screen: an embedding, override or isolate that it leaves open on its last
 // line is closed right after it, and an append that goes on a line after
@@ -32,7 +34,8 @@
 // The store keeps at most the newest MaxLength characters and MaxLines
 // lines; past either, the oldest whole lines go, about half of them at a
 // time, so that moving what stays costs little per appended character.
-// Appending costs time in the appended text only, never in the store's size.
+// Appending costs time in the appended text only, never in the store's size,
+// but for the rare append that makes old lines go: it moves what stays.
 //
 // Places on screen are counted in the shown text: every line as shown, one
 // "\n" between lines, the form a screen reader reads. Offsets are absolute:
@@ -62,6 +65,9 @@ public:
     void startStream() { m_lastWasCR = false; }
     // Everything appended and still kept, unchanged.
     const QString &text() const { return m_text; }
+    // Whether the kept text is empty or ends with a CR or an LF: what is
+    // appended next starts a line of its own.
+    bool atLineStart() const { return m_text.isEmpty() || m_text.endsWith(u'\n') || m_text.endsWith(u'\r'); }
 
     // Lines on screen, the oldest kept first; there is always at least one.
     qsizetype lineCount() const { return qsizetype(m_lines.size()); }
@@ -74,9 +80,18 @@ public:
     qint64 shownBase() const { return m_lines.front().shownStart; }
     qint64 shownEnd() const { return m_lines.back().shownStart + m_lines.back().shownLength; }
     qint64 lineShownStart(qsizetype index) const { return m_lines[size_t(index)].shownStart; }
+    // Those who read the chat log (its public interface, screen readers)
+    // count places from where the kept part starts, within an int: the one
+    // place where the two counts meet.
+    qint64 absoluteOffset(int keptOffset) const { return shownBase() + keptOffset; }
+    int keptOffset(qint64 shownOffset) const { return int(shownOffset - shownBase()); }
     // The line that holds an absolute shown offset (its "\n" counts with it),
     // offsets outside the kept part taken to the nearest line.
     qsizetype lineAt(qint64 shownOffset) const;
+    // The absolute number of that line.
+    qint64 lineNumberAt(qint64 shownOffset) const { return firstLineNumber() + lineAt(shownOffset); }
+    // An absolute shown offset brought within what is kept.
+    qint64 clampShown(qint64 shownOffset) const { return std::clamp(shownOffset, shownBase(), shownEnd()); }
     // The shown text between two absolute offsets, clamped to what is kept.
     QString shownText(qint64 from, qint64 to) const { return textBetween(from, to, false); }
     // The same as it is copied: what is left out of a character on screen
