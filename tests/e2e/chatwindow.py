@@ -110,6 +110,8 @@ class ChatWindow:
 
     def control(self, name):
         """The accessible of one control, by its name in the design."""
+        # A gone program's accessibles answer with errors that do not say so.
+        self._check_running()
         if name not in self._controls:
             self._controls[name] = self._find_control(name)
         accessible = self._controls[name]
