@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Whether eight bytes are all plain ASCII.
@@ -10,6 +14,35 @@ bool allAscii(const unsigned char *bytes)
     quint64 word;
     std::memcpy(&word, bytes, sizeof word);
     return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Copies the plain ASCII that bytes start with to out, one code unit each,
+// and gives how many bytes that was. Most text is plain ASCII: it is looked
+// at and copied sixteen (or eight) bytes at a time.
+qsizetype copyAscii(const unsigned char *bytes, qsizetype size, char16_t *out)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= size) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        if (_mm_movemask_epi8(sixteen) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(sixteen, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(sixteen, zero));
+        i += 16;
+    }
+#endif
+    while (i + 8 <= size && allAscii(bytes + i)) {
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = bytes[i + k];
+        i += 8;
+    }
+    while (i < size && bytes[i] < 0x80) {
+        out[i] = bytes[i];
+        ++i;
+    }
+    return i;
 }
 
 // The characters of bytes 0x80 to 0x9F in Windows-1252. The five bytes that
@@ -61,6 +94,23 @@ Scan scanSequence(const unsigned char *data, qsizetype size, qsizetype i, int &l
     return Scan::Valid;
 }
 
+// Writes the character of a sequence that scanSequence found valid, as one
+// code unit or a surrogate pair. Every character is kept, a byte-order mark
+// too: it is text like any other in the middle of a stream.
+char16_t *appendCharacter(char16_t *out, const unsigned char *sequence, int length)
+{
+    char32_t c = sequence[0] & (0x7F >> length);
+    for (int k = 1; k < length; ++k)
+        c = (c << 6) | (sequence[k] & 0x3F);
+    if (c < 0x10000) {
+        *out++ = char16_t(c);
+    } else {
+        *out++ = QChar::highSurrogate(c);
+        *out++ = QChar::lowSurrogate(c);
+    }
+    return out;
+}
+
 } // namespace
 
 QChar StreamDecoder::windows1252(unsigned char byte)
@@ -77,46 +127,31 @@ QString StreamDecoder::decode(const QByteArray &bytes)
     const auto *data = reinterpret_cast<const unsigned char *>(input.constData());
     const qsizetype size = input.size();
 
-    QString text;
-    text.reserve(size);
-    qsizetype runStart = 0; // start of the valid UTF-8 run not yet converted
-    bool runIsAscii = true; // most text is: it is copied whole, not decoded
-    auto takeRun = [&](qsizetype end) {
-        if (end > runStart) {
-            const char *run = input.constData() + runStart;
-            if (runIsAscii)
-                text.append(QLatin1StringView(run, end - runStart));
-            else
-                text += QString::fromUtf8(run, end - runStart);
-        }
-        runIsAscii = true;
-    };
-
+    // Written in place: a byte never gives more than one UTF-16 code unit.
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
     qsizetype i = 0;
     while (i < size) {
-        while (i + 8 <= size && allAscii(data + i))
-            i += 8;
+        const qsizetype ascii = copyAscii(data + i, size - i, out);
+        out += ascii;
+        i += ascii;
         if (i == size)
             break;
-        if (data[i] < 0x80) { ++i; continue; }
         int length = 0;
-        switch (scanSequence(data, size, i, length)) {
-        case Scan::Valid:
-            runIsAscii = false;
-            i += length;
-            break;
-        case Scan::Invalid:
-            takeRun(i);
-            text += windows1252(data[i]);
-            runStart = ++i;
-            break;
-        case Scan::Incomplete:
-            takeRun(i);
+        const Scan scan = scanSequence(data, size, i, length);
+        if (scan == Scan::Incomplete) {
             m_pending = input.mid(i);
-            return text;
+            break;
+        }
+        if (scan == Scan::Valid) {
+            out = appendCharacter(out, data + i, length);
+            i += length;
+        } else {
+            *out++ = windows1252(data[i]).unicode();
+            ++i;
         }
     }
-    takeRun(size);
+    text.truncate(out - reinterpret_cast<const char16_t *>(text.constData()));
     return text;
 }
 

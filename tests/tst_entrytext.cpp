@@ -226,6 +226,17 @@ private slots:
             << u"a\U0001F600b"_s << QList<Edit>{replaceOp(1, 3, u"e\u0301"_s), typeOp(u"\U0001F44D"_s)}
             << QList<State>{{u"ae\u0301b"_s, 3, 3}, {u"a\U0001F600b"_s, 4, 4}}
             << QList<State>{{u"ae\u0301b"_s, 3, 3}, {u"ae\u0301\U0001F44Db"_s, 5, 5}};
+        // Halves of a pair that come apart or together are still undone exactly,
+        // and the caret never rests between the two.
+        QTest::newRow("halves of a pair typed apart")
+            << u"\xD83D"_s << QList<Edit>{typeOp(u"\xDE00"_s)}
+            << QList<State>{{u"\xD83D"_s, 1, 1}} << QList<State>{{u"\U0001F600"_s, 2, 2}};
+        QTest::newRow("a first half typed before a second")
+            << u"a\xDE00"_s << QList<Edit>{cursorOp(1), typeOp(u"\xD83D"_s)}
+            << QList<State>{{u"a\xDE00"_s, 1, 1}} << QList<State>{{u"a\U0001F600"_s, 3, 3}};
+        QTest::newRow("a deletion that joins halves of a pair")
+            << u"\xD83Dx\xDE00"_s << QList<Edit>{selectOp(1, 2), overSelectionOp(QString())}
+            << QList<State>{{u"\xD83Dx\xDE00"_s, 2, 1}} << QList<State>{{u"\U0001F600"_s, 2, 2}};
         QTest::newRow("a selection moved on is one step, selected where it went")
             << u"hello big world"_s << QList<Edit>{selectOp(0, 6), moveOp(15)}
             << QList<State>{{u"hello big world"_s, 6, 0}} << QList<State>{{u"big worldhello "_s, 15, 9}};
@@ -457,6 +468,8 @@ private slots:
         QTest::newRow("surrogate pairs") << u"\U0001F600"_s;
         QTest::newRow("letters with marks") << u"e\u0301\u0302"_s;
         QTest::newRow("mixed") << u"ab\U0001F600 e\u0301\U0001F1E9\U0001F1EA\r\n\u05E9\u05C1x"_s;
+        // Flags pair up from the start of their run, however far back it is.
+        QTest::newRow("runs of flags after emoji") << u"\U0001F600"_s + u"\U0001F1E9\U0001F1EA"_s.repeated(41);
     }
 
     void shouldFindTheSameCharactersAnywhereInALongLine()

@@ -53,6 +53,11 @@ private slots:
         QTest::newRow("bytes never in utf-8") << QByteArray("\xfe\xff\xf5")
                                               << QStringLiteral(u"\u00fe\u00ff\u00f5");
         QTest::newRow("lead byte then ascii") << QByteArray("\xe2(x") << QStringLiteral(u"\u00e2(x");
+        // A byte-order mark is a character like any other, wherever it comes.
+        QTest::newRow("a byte-order mark at the start") << QByteArray("\xef\xbb\xbfhi")
+                                                        << QStringLiteral(u"\ufeffhi");
+        QTest::newRow("a byte-order mark after a bad byte") << QByteArray("\x93\xef\xbb\xbf\xc3\xa9")
+                                                            << QStringLiteral(u"\u201c\ufeff\u00e9");
         QTest::newRow("cut off at the end of the stream") << QByteArray("ok\xf0\x9f\x98")
                                                           << QStringLiteral(u"ok\u00f0\u0178\u02dc");
         // Bytes that end where their buffer goes on: nothing past them is read.
@@ -109,6 +114,7 @@ private slots:
         QTest::newRow("valid utf-8 only") << QStringLiteral(u"\u05e9\u05dc\u05d5\u05dd e\u0301 \u20ac \U0001F44D")
                                                  .toUtf8();
         QTest::newRow("lead bytes only") << QByteArray("\xf0\xf0\xe2\xe2\xc3\xf0\x9f");
+        QTest::newRow("byte-order marks") << QByteArray("a\xef\xbb\xbf\xef\xbb\xbf\xc3\xa9\xef\xbb\xbf");
     }
 
     void shouldGiveTheSameTextWhateverTheArrivals()

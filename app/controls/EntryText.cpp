@@ -15,18 +15,27 @@ constexpr qsizetype kWordWindow = 256;
 // How far the text is read for the letters that decide its direction.
 constexpr qsizetype kDirectionScan = 4096;
 
+// How far back the start of a run of regional indicators is looked for, to
+// pair them into flags; a run of over a thousand flags is left as it is cut.
+constexpr qsizetype kRegionalIndicatorScan = 4096;
+
 bool isBlank(QChar c) { return c.isSpace(); }
 
 } // namespace
 
+bool EntryText::isInsidePair(qsizetype position) const
+{
+    return position > 0 && position < m_text.size() && m_text.at(position).isLowSurrogate()
+        && m_text.at(position - 1).isHighSurrogate();
+}
+
 qsizetype EntryText::onCharacterStart(qsizetype position) const
 {
     position = std::clamp<qsizetype>(position, 0, m_text.size());
-    if (position > 0 && position < m_text.size() && m_text.at(position).isLowSurrogate()
-        && m_text.at(position - 1).isHighSurrogate())
-        --position;
-    return position;
+    return isInsidePair(position) ? position - 1 : position;
 }
+
+qsizetype EntryText::pastPair(qsizetype position) const { return isInsidePair(position) ? position + 1 : position; }
 
 bool EntryText::readsFromRight() const { return QStringView(m_text).left(kDirectionScan).isRightToLeft(); }
 
@@ -57,8 +66,6 @@ void EntryText::select(qsizetype anchor, qsizetype cursor)
 
 EntryText::Change EntryText::apply(qsizetype from, qsizetype to, const QString &text)
 {
-    from = onCharacterStart(from);
-    to = std::max(from, onCharacterStart(to));
     Change change;
     change.position = from;
     change.removed = m_text.mid(from, to - from);
@@ -75,7 +82,10 @@ EntryText::Change EntryText::replace(qsizetype from, qsizetype to, const QString
 {
     const qsizetype cursorBefore = m_cursor;
     const qsizetype anchorBefore = m_anchor;
-    Change change = apply(from, to, text);
+    from = onCharacterStart(from);
+    Change change = apply(from, std::max(from, onCharacterStart(to)), text);
+    // Halves of a pair that the edit joined are one character: the caret goes after it.
+    m_cursor = m_anchor = pastPair(m_cursor);
     if (change.removed.isEmpty() && change.inserted.isEmpty())
         return change;
     m_redo.clear();
@@ -105,7 +115,9 @@ QList<EntryText::Change> EntryText::moveSelection(qsizetype position)
     // Where the text goes once it has left its place.
     const qsizetype at = position > to ? position - moved.size() : position;
     const QList<Change> changes{apply(from, to, QString()), apply(at, at, moved)};
-    m_anchor = at;
+    // Halves of pairs that the move joined at its ends are taken in whole.
+    m_anchor = onCharacterStart(at);
+    m_cursor = pastPair(m_cursor);
     m_redo.clear();
     pushStep({{{from, moved, QString()}, {at, QString(), moved}}, cursorBefore, anchorBefore, m_cursor, m_anchor,
               Kind::Other});
@@ -212,7 +224,24 @@ EntryText::Span EntryText::around(qsizetype position, qsizetype reach) const
         --start;
     if (end < m_text.size() && m_text.at(end).isLowSurrogate())
         ++end;
+    // A flag is two regional indicators, paired from the start of their run,
+    // as the toolkit pairs them after a look at the character before it: a
+    // window that would begin within a run begins with that character.
+    if (isRegionalIndicatorAt(start)) {
+        qsizetype runStart = start;
+        while (runStart >= 2 && start - runStart < kRegionalIndicatorScan && isRegionalIndicatorAt(runStart - 2))
+            runStart -= 2;
+        if (!isRegionalIndicatorAt(runStart - 2))
+            start = onCharacterStart(runStart - 1);
+    }
     return {start, std::max(start, end)};
+}
+
+bool EntryText::isRegionalIndicatorAt(qsizetype position) const
+{
+    // U+1F1E6 to U+1F1FF, as surrogate pairs.
+    return position >= 0 && position + 1 < m_text.size() && m_text.at(position).unicode() == 0xD83C
+        && m_text.at(position + 1).unicode() >= 0xDDE6 && m_text.at(position + 1).unicode() <= 0xDDFF;
 }
 
 QTextBoundaryFinder EntryText::finderIn(const Span &window, QTextBoundaryFinder::BoundaryType type,

@@ -60,7 +60,8 @@ public:
     void setCursor(qsizetype position, bool keepAnchor = false);
     void select(qsizetype anchor, qsizetype cursor);
 
-    // Replaces [from, to) by text; the caret ends after the text, with no
+    // Replaces [from, to) by text; the caret ends after the text (and after
+    // a pair that the text's end makes with what follows), with no
     // selection.
     Change replace(qsizetype from, qsizetype to, const QString &text, Kind kind = Kind::Other);
     // The selection, or nothing at the caret, replaced by text.
@@ -92,10 +93,12 @@ public:
     void wordAround(qsizetype position, qsizetype *start, qsizetype *end) const;
     // Moves position back off the second half of a surrogate pair.
     qsizetype onCharacterStart(qsizetype position) const;
+    // Moves position on past the second half of a surrogate pair.
+    qsizetype pastPair(qsizetype position) const;
 
     // The part [start, end) of the text within reach of position, its ends
-    // never inside a surrogate pair: where a cost that must not grow with
-    // the line's length is spent.
+    // never inside a surrogate pair, its start never inside a flag: where a
+    // cost that must not grow with the line's length is spent.
     struct Span
     {
         qsizetype start;
@@ -121,7 +124,14 @@ private:
         Kind kind;
     };
 
+    // Replaces exactly [from, to) by text, the caret after it: an undo or a
+    // redo gives back exactly what an edit took, though its ends may be
+    // inside a pair the edit made or split.
     Change apply(qsizetype from, qsizetype to, const QString &text);
+    // Whether position is between the halves of a surrogate pair.
+    bool isInsidePair(qsizetype position) const;
+    // Whether a regional indicator, half of a flag, starts at position.
+    bool isRegionalIndicatorAt(qsizetype position) const;
     qsizetype characterBoundary(qsizetype position, bool forward) const;
     // A finder of boundaries in window, set at position.
     QTextBoundaryFinder finderIn(const Span &window, QTextBoundaryFinder::BoundaryType type,
