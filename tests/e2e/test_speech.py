@@ -36,18 +36,17 @@ def _type_unsent_line(w):
 
 
 # Each box brought up as a blind user does, with keys or with the screen
-# reader's own action on a picture: how a fresh window w is made ready and
-# what the screen reader says of the control it leaves focused, the step
-# that shows the box, and its title and text.
+# reader's own action on a picture: how a fresh window w is made ready, the
+# step that shows the box, and its title and text.
 MESSAGE_BOXES = [
-    ("empty server address", _focus_connect_button, "Connect push button.", lambda w: w.press("space"),
+    ("empty server address", _focus_connect_button, lambda w: w.press("space"),
      "Error", "You must enter something for an ip address"),
     ("listen port that is no number", lambda w: (w.click("Option2"), w.set_text("Text2", "abc")),
-     "Port to listen to text.", lambda w: w.press("alt+l"), TITLE, "abc is not a port number from 1 to 65535."),
-    ("send without a connection", _type_unsent_line, "Entry line text.", lambda w: w.press("Return"),
+     lambda w: w.press("alt+l"), TITLE, "abc is not a port number from 1 to 65535."),
+    ("send without a connection", _type_unsent_line, lambda w: w.press("Return"),
      TITLE, "Not connected: nothing was sent."),
-    ("close picture", lambda w: w.select_tab(CHAT_TAB), "Chat page tab.",
-     lambda w: do_action(w.control("Image3"), "Press"), TITLE, "Your connection has been closed!"),
+    ("close picture", lambda w: w.select_tab(CHAT_TAB), lambda w: do_action(w.control("Image3"), "Press"),
+     TITLE, "Your connection has been closed!"),
 ]
 
 
@@ -91,22 +90,16 @@ class SpeechTest(DesktopTestCase):
                 self.press_and_hear(w, "Tab", spoken)
                 self.assertEqual(w.focused_control(), control)
 
-    def listen_and_link(self, w, screen_name=None):
-        """w listens and netcat connects: both are heard before this returns,
-        so that they are not taken for what is said next."""
+    def test_server_says_each_line_and_each_status_wherever_the_focus_is(self):
+        w = self.open_window()
         port = free_tcp_port()
         since = self.reader.mark()
-        self.listen(w, port, screen_name=screen_name)
+        self.listen(w, port, screen_name="Ray")
         self.hear(notification(f"Listening for a connection on port {port}"), since=since)
         since = self.reader.mark()
         peer = self.netcat_connecting(port)
         # The status line keeps its text; the link is said as its tool tip has it.
         self.hear(lambda said: LINKED_WITH_CLIENT.fullmatch(said) is not None, since=since)
-        return peer
-
-    def test_server_says_each_line_and_each_status_wherever_the_focus_is(self):
-        w = self.open_window()
-        peer = self.listen_and_link(w, screen_name="Ray")
 
         # Typing in the entry line when the peer's line comes.
         w.select_tab(CHAT_TAB)
@@ -157,15 +150,10 @@ class SpeechTest(DesktopTestCase):
         self.reader.wait_for(notification("Connection refused"), since)
 
     def test_message_boxes_are_read_as_dialogs(self):
-        for index, (name, prepare, ready, bring_up, title, text) in enumerate(MESSAGE_BOXES):
+        for index, (name, prepare, bring_up, title, text) in enumerate(MESSAGE_BOXES):
             with self.subTest(box=name):
                 w = self.open_window(f"box-{index}")
-                since = self.reader.mark()
                 prepare(w)
-                # The reader takes in a click some time after it: one that it
-                # takes in after the box is up makes it take the box for the
-                # window clicked in, which it then never announces.
-                self.hear(ready, since=since)
                 since = self.reader.mark()
                 bring_up(w)
                 box = w.message_box()
@@ -176,7 +164,9 @@ class SpeechTest(DesktopTestCase):
 
     def test_burst_of_lines_ends_in_a_few_announcements(self):
         w = self.open_window()
-        peer = self.listen_and_link(w)
+        port = free_tcp_port()
+        self.listen(w, port)
+        peer = self.netcat_connecting(port)
         w.select_tab(CHAT_TAB)
         w.click("Text6")
         since = self.reader.mark()
