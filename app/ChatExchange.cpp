@@ -6,17 +6,18 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/controls/ChatLog.h"
-#include "app/desktop/DesktopNotifier.h"
-#include "app/controls/EntryLine.h"
 #include "app/Form1.h"
+#include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
 #include "app/controls/PictureBox.h"
+#include "app/desktop/DesktopNotifier.h"
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
 
-
 ChatExchange::ChatExchange(Form1 *form)
-    : QObject(form), m_form(form), m_notifier(new DesktopNotifier(form))
+    : QObject(form),
+      m_form(form),
+      m_notifier(new DesktopNotifier(form))
 {
     connect(form->Text6, &EntryLine::keyPress, this, &ChatExchange::onText6KeyPress);
     connect(form->Image2, &PictureBox::clicked, this, &ChatExchange::onImage2Click);
@@ -45,10 +46,7 @@ void ChatExchange::onImage2Click()
         m_form->Text6->clear();
 }
 
-void ChatExchange::onImage4Click()
-{
-    m_form->mnuList->popup(QCursor::pos());
-}
+void ChatExchange::onImage4Click() { m_form->mnuList->popup(QCursor::pos()); }
 
 void ChatExchange::onS1Click() { sendEmoticon(ChatStream::Smile); }
 void ChatExchange::onS2Click() { sendEmoticon(ChatStream::Frown); }

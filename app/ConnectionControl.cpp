@@ -6,10 +6,10 @@
 
 #include <limits>
 
-#include "app/desktop/Announcer.h"
-#include "app/controls/ChatLog.h"
 #include "app/Form1.h"
+#include "app/controls/ChatLog.h"
 #include "app/controls/PictureBox.h"
+#include "app/desktop/Announcer.h"
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
 
@@ -35,7 +35,8 @@ QString stillDeliveringText()
 } // namespace
 
 ConnectionControl::ConnectionControl(Form1 *form)
-    : QObject(form), m_form(form)
+    : QObject(form),
+      m_form(form)
 {
     connect(form->Command1, &QPushButton::clicked, this, &ConnectionControl::onCommand1Click);
     connect(form->Command2, &QPushButton::clicked, this, &ConnectionControl::onCommand2Click);
@@ -140,10 +141,7 @@ void ConnectionControl::onWinsock1CloseFinished(qint64 undeliveredBytes)
         showStatusDetail(QString());
 }
 
-void ConnectionControl::onWinsock1ConnectFailed(const QString &reason)
-{
-    tellStatusDetail(reason);
-}
+void ConnectionControl::onWinsock1ConnectFailed(const QString &reason) { tellStatusDetail(reason); }
 
 void ConnectionControl::showStatus(const QString &text)
 {

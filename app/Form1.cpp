@@ -19,15 +19,15 @@
 
 #include <limits>
 
-#include "app/desktop/Announcer.h"
+#include "app/ChatExchange.h"
+#include "app/ConnectionControl.h"
+#include "app/WindowControl.h"
 #include "app/controls/ChatLog.h"
 #include "app/controls/EntryLine.h"
 #include "app/controls/PictureBox.h"
 #include "app/controls/TabStrip.h"
+#include "app/desktop/Announcer.h"
 #include "app/desktop/TaskbarHint.h"
-#include "app/WindowControl.h"
-#include "app/ChatExchange.h"
-#include "app/ConnectionControl.h"
 #include "net/SocketComponent.h"
 
 const QString Form1::Title = QStringLiteral("Kelvanto Chat");
@@ -88,8 +88,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, con
     return label;
 }
 
-QLineEdit *makeTextBox(QLineEdit *box, const char *name, const QString &text,
-                       const QString &accessibleName, const QRect &geometry)
+QLineEdit *makeTextBox(QLineEdit *box, const char *name, const QString &text, const QString &accessibleName,
+                       const QRect &geometry)
 {
     place(box, name, geometry);
     // No length limit of the program's own: nothing typed or pasted is cut.
@@ -106,8 +106,8 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
-PictureBox *makePicture(QWidget *parent, const char *name, const QString &resource,
-                        const QString &accessibleName, const QRect &geometry)
+PictureBox *makePicture(QWidget *parent, const char *name, const QString &resource, const QString &accessibleName,
+                        const QRect &geometry)
 {
     auto *picture = new PictureBox(resource, parent);
     picture->setObjectName(QLatin1String(name));
@@ -130,8 +130,8 @@ QFrame *makeLine(QWidget *parent, const char *name, int x, int top, int bottom)
 } // namespace
 
 Form1::Form1(ClosingConnections *closing, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Title);
@@ -206,8 +206,8 @@ void Form1::buildTabStrip()
     Label7->setAutoFillBackground(true);
     Label7->setAccessibleDescription(tr("Status"));
     Label6 = makeLabel(SSTab1, "Label6", tr("Status:"), twips(120, 6000, 732, 252));
-    for (QWidget *control : {static_cast<QWidget *>(Image1), static_cast<QWidget *>(Label7),
-                             static_cast<QWidget *>(Label6)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(Image1), static_cast<QWidget *>(Label7), static_cast<QWidget *>(Label6)})
         SSTab1->addTabControl(0, control);
 }
 
@@ -274,8 +274,7 @@ void Form1::buildConnectionPanel()
 
     Label5 = makeLabel(Frame1, "Label5", tr("IP Address to connet to:"), twips(240, 3240, 1935, 255));
     Label4 = makeLabel(Frame1, "Label4", tr("What is your nickname or your handle?"), twips(120, 2280, 3015, 375));
-    Label1 = makeLabel(Frame1, "Label1", tr("Are you going to be a client or a server?"),
-                       twips(120, 240, 2415, 495));
+    Label1 = makeLabel(Frame1, "Label1", tr("Are you going to be a client or a server?"), twips(120, 240, 2415, 495));
 }
 
 void Form1::buildEmoticonMenu()
@@ -299,8 +298,8 @@ void Form1::buildEmoticonMenu()
 void Form1::setDesignedTabOrder()
 {
     // The designed tab order of the controls that can take the focus.
-    QWidget *order[] = {SSTab1, Option1, Option2, Text1, Text2, Text3, Command1,
-                        Command2, Text4, Command3, Text5, Text6, Text7};
+    QWidget *order[] = {SSTab1,   Option1, Option2,  Text1, Text2, Text3, Command1,
+                        Command2, Text4,   Command3, Text5, Text6, Text7};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

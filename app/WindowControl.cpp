@@ -10,7 +10,8 @@
 #include "net/SocketComponent.h"
 
 WindowControl::WindowControl(Form1 *form)
-    : QObject(form), m_form(form)
+    : QObject(form),
+      m_form(form)
 {
     connect(form, &Form1::load, this, &WindowControl::onForm1Load);
     connect(form->SSTab1, &QTabWidget::currentChanged, this, &WindowControl::onSSTab1Click);
@@ -40,8 +41,7 @@ void WindowControl::onSSTab1Click()
         m_form->Frame1->setVisible(false);
         m_form->Frame5->setVisible(false);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

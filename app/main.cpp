@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "app/Form1.h"
 #include "app/desktop/CommandLine.h"
 #include "app/desktop/DeliveryOnQuit.h"
-#include "app/Form1.h"
 #include "app/desktop/PlatformChoice.h"
 #include "app/desktop/TerminationSignals.h"
 #include "app/desktop/Translations.h"
@@ -16,10 +16,7 @@
 
 namespace {
 
-void print(std::FILE *stream, const QString &text)
-{
-    std::fprintf(stream, "%s", text.toLocal8Bit().constData());
-}
+void print(std::FILE *stream, const QString &text) { std::fprintf(stream, "%s", text.toLocal8Bit().constData()); }
 
 } // namespace
 
@@ -36,22 +33,16 @@ int main(int argc, char *argv[])
         noDisplayText = WindowSystemStart::noDisplayText();
         const CommandLine commandLine(QCoreApplication::arguments());
         switch (commandLine.request()) {
-        case CommandLine::Request::ShowHelp:
-            print(stdout, commandLine.helpText());
-            return 0;
-        case CommandLine::Request::ShowVersion:
-            print(stdout, commandLine.versionText());
-            return 0;
+        case CommandLine::Request::ShowHelp: print(stdout, commandLine.helpText()); return 0;
+        case CommandLine::Request::ShowVersion: print(stdout, commandLine.versionText()); return 0;
         case CommandLine::Request::Misuse:
             print(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + commandLine.errorText()
                               + QLatin1Char('\n'));
             return CommandLine::MisuseStatus;
-        case CommandLine::Request::OpenWindow:
-            listenAddresses = commandLine.listenAddresses();
-            break;
+        case CommandLine::Request::OpenWindow: listenAddresses = commandLine.listenAddresses(); break;
         }
-        const QByteArray platform = PlatformChoice::preferredPlatform(QCoreApplication::arguments(),
-                                                                      QProcessEnvironment::systemEnvironment());
+        const QByteArray platform =
+            PlatformChoice::preferredPlatform(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
         if (!platform.isEmpty())
             qputenv("QT_QPA_PLATFORM", platform);
     }

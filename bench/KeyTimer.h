@@ -17,7 +17,8 @@ class QWidget;
 class KeyTimer : public QObject
 {
 public:
-    struct Timing {
+    struct Timing
+    {
         double ms = 0;
         // Whether the widget painted: a key that changes nothing draws nothing.
         bool drew = false;

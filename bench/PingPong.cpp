@@ -5,14 +5,13 @@
 #include <chrono>
 
 PingPong::PingPong(int total, int pauseMs, Send send, QObject *parent)
-    : QObject(parent)
-    , m_total(total)
-    , m_pauseMs(pauseMs)
-    , m_send(std::move(send))
-    , m_sentNs(size_t(total), -1)
-    , m_arrivedNs(size_t(total), -1)
-{
-}
+    : QObject(parent),
+      m_total(total),
+      m_pauseMs(pauseMs),
+      m_send(std::move(send)),
+      m_sentNs(size_t(total), -1),
+      m_arrivedNs(size_t(total), -1)
+{ }
 
 qint64 PingPong::nowNs()
 {
@@ -20,8 +19,7 @@ qint64 PingPong::nowNs()
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::vector<double> PingPong::oneWayUs(const std::vector<qint64> &sent, const std::vector<qint64> &arrived,
-                                       int from)
+std::vector<double> PingPong::oneWayUs(const std::vector<qint64> &sent, const std::vector<qint64> &arrived, int from)
 {
     std::vector<double> times;
     for (size_t i = size_t(std::max(from, 0)); i < sent.size() && i < arrived.size(); ++i)

@@ -36,8 +36,7 @@ public:
     static qint64 nowNs();
     // The one-way times in µs of the pings from `from` on that one side sent
     // and the other received.
-    static std::vector<double> oneWayUs(const std::vector<qint64> &sent, const std::vector<qint64> &arrived,
-                                        int from);
+    static std::vector<double> oneWayUs(const std::vector<qint64> &sent, const std::vector<qint64> &arrived, int from);
 
 signals:
     void finished();

@@ -4,8 +4,7 @@
 
 StallMeter::StallMeter(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 void StallMeter::start()
 {

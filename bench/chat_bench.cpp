@@ -80,9 +80,9 @@
 #include "KeyTimer.h"
 #include "PingPong.h"
 #include "StallMeter.h"
+#include "app/Form1.h"
 #include "app/controls/ChatLog.h"
 #include "app/controls/EntryLine.h"
-#include "app/Form1.h"
 #include "app/controls/TabStrip.h"
 #include "chat/ChatStream.h"
 #include "net/SocketComponent.h"
@@ -282,9 +282,9 @@ int serve(const QStringList &args)
 // Chat lines of a fixed shape, numbered so that no two are alike.
 QString benchLine(int i)
 {
-    return ChatStream::chatLine(QStringLiteral("Guest"),
-                                QStringLiteral("line %1: the quick brown fox jumps over the lazy dog")
-                                    .arg(i, 7, 10, QLatin1Char('0')));
+    return ChatStream::chatLine(
+        QStringLiteral("Guest"),
+        QStringLiteral("line %1: the quick brown fox jumps over the lazy dog").arg(i, 7, 10, QLatin1Char('0')));
 }
 
 double appendCostUs(int lines)
@@ -312,8 +312,8 @@ double median(std::vector<double> v)
 
 int append(const QStringList &args)
 {
-    const QStringList counts = option(args, QStringLiteral("--lines"), QStringLiteral("2000,200000"))
-                                   .split(QLatin1Char(','));
+    const QStringList counts =
+        option(args, QStringLiteral("--lines"), QStringLiteral("2000,200000")).split(QLatin1Char(','));
     appendCostUs(2000); // warm-up: fonts, glyphs, allocator
     for (const QString &count : counts) {
         // A short run is over in a blink, so it takes the median of several.
@@ -328,7 +328,8 @@ int append(const QStringList &args)
     return 0;
 }
 
-struct Spread {
+struct Spread
+{
     double medianUs = 0;
     double p99Us = 0;
 };
@@ -343,7 +344,8 @@ Spread spread(std::vector<double> samples)
     return {samples[n / 2], samples[p99]};
 }
 
-struct PingOptions {
+struct PingOptions
+{
     int total = 0;
     int warmup = 0;
     int pauseMs = 0;
@@ -463,8 +465,8 @@ std::vector<double> pingPong(const QString &kind, const QStringList &args)
 
     QProcess peer;
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList peerArgs{QStringLiteral("latency-peer"), QStringLiteral("--kind"), kind,
-                         QStringLiteral("--port"), QString::number(port)};
+    QStringList peerArgs{QStringLiteral("latency-peer"), QStringLiteral("--kind"), kind, QStringLiteral("--port"),
+                         QString::number(port)};
     for (const char *name : {"--samples", "--warmup", "--pause-ms"}) {
         const QString value = option(args, QLatin1String(name));
         if (!value.isEmpty())
@@ -482,8 +484,8 @@ std::vector<double> pingPong(const QString &kind, const QStringList &args)
     QEventLoop loop;
     QObject::connect(game.get(), &PingPong::finished, &loop, &QEventLoop::quit);
     QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
-    const bool ended = runUntil([&] { return game->isFinished() && peer.state() == QProcess::NotRunning; },
-                                loop, pingTimeoutMs(o));
+    const bool ended =
+        runUntil([&] { return game->isFinished() && peer.state() == QProcess::NotRunning; }, loop, pingTimeoutMs(o));
     if (!ended || peer.exitStatus() != QProcess::NormalExit || peer.exitCode() != 0) {
         peer.kill();
         peer.waitForFinished();
@@ -526,17 +528,18 @@ int latency(const QStringList &args)
 // keys that went elsewhere or did nothing.
 enum class Effect {
     Unchecked,
-    OneMore,       // one character more than the text the keys started from
+    OneMore, // one character more than the text the keys started from
     OnlyTheLetter, // the typed letter alone
-    AllButOne,     // the text the keys started from, less the one Delete took
+    AllButOne, // the text the keys started from, less the one Delete took
 };
 
 // A key of the round, by the name its figures print under.
-struct EntryKey {
+struct EntryKey
+{
     const char *name;
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    char letter = 0;            // typed in place of key when set
+    char letter = 0; // typed in place of key when set
     bool caretToMiddle = false; // the caret is put in the middle first, untimed
     Effect effect = Effect::Unchecked;
 };
@@ -562,14 +565,10 @@ const EntryKey kEntryKeys[] = {
 bool hasEffect(const EntryKey &key, const QString &now, const QString &start)
 {
     switch (key.effect) {
-    case Effect::Unchecked:
-        return true;
-    case Effect::OneMore:
-        return now.size() == start.size() + 1;
-    case Effect::OnlyTheLetter:
-        return now == QChar::fromLatin1(key.letter);
-    case Effect::AllButOne:
-        return now.size() == std::max<qsizetype>(start.size() - 1, 0);
+    case Effect::Unchecked: return true;
+    case Effect::OneMore: return now.size() == start.size() + 1;
+    case Effect::OnlyTheLetter: return now == QChar::fromLatin1(key.letter);
+    case Effect::AllButOne: return now.size() == std::max<qsizetype>(start.size() - 1, 0);
     }
     return false;
 }
@@ -586,7 +585,8 @@ QString entryText(qsizetype length)
     return text;
 }
 
-struct KeySamples {
+struct KeySamples
+{
     std::map<std::string, std::vector<double>> byKey;
     std::vector<double> all;
     int drawn = 0;
@@ -641,8 +641,7 @@ void printEntryKeys(const char *kind, Box &box, const QString &text, int budgetM
 
 // Enter sends the entry line to netcat; timed until the line is empty and
 // drawn. Between two, the window waits until netcat has had all it sent.
-double enterMedianMs(Form1 &window, const QString &body, const QString &sentPath, qint64 &sentBytes,
-                     int budgetMs)
+double enterMedianMs(Form1 &window, const QString &body, const QString &sentPath, qint64 &sentBytes, int budgetMs)
 {
     KeyTimer timer(window.Text6);
     std::vector<double> times;
@@ -695,9 +694,8 @@ int entry(const QStringList &args)
     QApplication::setCursorFlashTime(0);
     auto window = openWindow();
     showChat(*window);
-    QObject::connect(window.get(), &Form1::messageBoxShown, window.get(), [](QMessageBox *box) {
-        fail(QStringLiteral("the window showed a message: ") + box->text());
-    });
+    QObject::connect(window.get(), &Form1::messageBoxShown, window.get(),
+                     [](QMessageBox *box) { fail(QStringLiteral("the window showed a message: ") + box->text()); });
 
     // The old entry line: a plain line edit, as wide and in the same font,
     // in a window of its own beside the program's.
@@ -751,7 +749,7 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The peer process: connects, writes one line every 1/20 s on the clock

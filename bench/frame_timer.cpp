@@ -48,8 +48,8 @@ double msSince(Clock::time_point from)
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+                                                                         &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -64,12 +64,10 @@ long statusField(pid_t pid, const char *field)
     return -1;
 }
 
-struct Rect {
+struct Rect
+{
     int x = 0, y = 0, w = 0, h = 0;
-    bool meets(int rx, int ry, int rw, int rh) const
-    {
-        return rx < x + w && x < rx + rw && ry < y + h && y < ry + rh;
-    }
+    bool meets(int rx, int ry, int rw, int rh) const { return rx < x + w && x < rx + rw && ry < y + h && y < ry + rh; }
 };
 
 } // namespace
@@ -192,8 +190,8 @@ int main(int argc, char *argv[])
     int status = 0;
     waitpid(pid, &status, 0);
 
-    std::printf("first_frame_ms %.3f\npeak_rss_kb %ld\nexit_ms %.3f\nexit_status %d\n", firstFrameMs,
-                peakRssKb, exitMs, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("first_frame_ms %.3f\npeak_rss_kb %ld\nexit_ms %.3f\nexit_status %d\n", firstFrameMs, peakRssKb, exitMs,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     xcb_disconnect(c);
     return 0;
 }

@@ -72,16 +72,15 @@ Reply<T> reply(T *raw)
     return Reply<T>(raw, &std::free);
 }
 
-struct Rect {
+struct Rect
+{
     int x = 0, y = 0, w = 0, h = 0;
     bool empty() const { return w <= 0 || h <= 0; }
-    bool meets(int rx, int ry, int rw, int rh) const
-    {
-        return rx < x + w && x < rx + rw && ry < y + h && y < ry + rh;
-    }
+    bool meets(int rx, int ry, int rw, int rh) const { return rx < x + w && x < rx + rw && ry < y + h && y < ry + rh; }
 };
 
-struct Options {
+struct Options
+{
     std::string mode;
     int port = 0;
     std::string data;
@@ -152,8 +151,8 @@ public:
         m_damage = xcb_generate_id(m_c);
         xcb_damage_create(m_c, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         auto g = reply(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, m_window), nullptr));
-        auto at = reply(xcb_translate_coordinates_reply(
-            m_c, xcb_translate_coordinates(m_c, m_window, m_root, 0, 0), nullptr));
+        auto at = reply(
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, m_window, m_root, 0, 0), nullptr));
         if (!g || !at)
             fail("the window is gone");
         m_area = {at->dst_x, at->dst_y, g->width, g->height};
@@ -199,11 +198,10 @@ public:
 
     std::vector<uint8_t> pixels(const Rect &r)
     {
-        auto image = reply(xcb_get_image_reply(
-            m_c,
-            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, int16_t(r.x), int16_t(r.y), uint16_t(r.w),
-                          uint16_t(r.h), ~0u),
-            nullptr));
+        auto image = reply(xcb_get_image_reply(m_c,
+                                               xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, int16_t(r.x),
+                                                             int16_t(r.y), uint16_t(r.w), uint16_t(r.h), ~0u),
+                                               nullptr));
         if (!image)
             fail("cannot read the window's pixels");
         const uint8_t *data = xcb_get_image_data(image.get());
@@ -238,8 +236,8 @@ private:
             std::vector<xcb_window_t> shown;
             const xcb_window_t *children = tree ? xcb_query_tree_children(tree.get()) : nullptr;
             for (int i = 0; tree && i < xcb_query_tree_children_length(tree.get()); ++i) {
-                auto a = reply(xcb_get_window_attributes_reply(
-                    m_c, xcb_get_window_attributes(m_c, children[i]), nullptr));
+                auto a =
+                    reply(xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr));
                 auto g = reply(xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, children[i]), nullptr));
                 // Some programs map a tiny helper window off the screen.
                 const bool onScreen = g && g->x + g->width > 0 && g->y + g->height > 0;
@@ -377,8 +375,8 @@ int keys(const Options &o)
         fail("the peer closed before it had all the data");
 
     std::printf("key_max_ms %.3f\nkey_median_ms %.3f\nkeys %zu\nkeys_lost %d\nflood_ms %.3f\n",
-                waits.empty() ? -1.0 : *std::max_element(waits.begin(), waits.end()), median(waits), waits.size(),
-                lost, msBetween(started, closedAt));
+                waits.empty() ? -1.0 : *std::max_element(waits.begin(), waits.end()), median(waits), waits.size(), lost,
+                msBetween(started, closedAt));
     return waits.empty() ? 1 : 0;
 }
 

@@ -38,7 +38,8 @@ namespace {
 
 // The lines on screen, read one character at a time from the appends: all
 // of them joined by "\n", and the length of each.
-struct Reading {
+struct Reading
+{
     QString shown;
     std::vector<int> lengths{0};
 };
@@ -51,12 +52,18 @@ bool turnsText(QStringView text)
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         switch (QChar::direction(c)) {
-        case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE:
-        case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
-        case QChar::DirPDI:
-            return true;
-        default:
-            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return true;
+        default: break;
         }
     }
     return false;

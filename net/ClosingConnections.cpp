@@ -7,7 +7,9 @@
 
 #include "net/StreamConnection.h"
 
-ClosingConnections::ClosingConnections(QObject *parent) : QObject(parent) {}
+ClosingConnections::ClosingConnections(QObject *parent)
+    : QObject(parent)
+{ }
 
 void ClosingConnections::close(StreamConnection *connection)
 {

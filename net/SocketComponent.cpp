@@ -48,9 +48,9 @@ StreamConnection::Limits connectionLimits()
 } // namespace
 
 SocketComponent::SocketComponent(ClosingConnections *closing, QObject *parent)
-    : QObject(parent), m_closing(closing ? closing : new ClosingConnections(this))
-{
-}
+    : QObject(parent),
+      m_closing(closing ? closing : new ClosingConnections(this))
+{ }
 
 // The connection is closed as by Close: what was sent is still delivered,
 // for as long as its holder lives.
@@ -111,13 +111,13 @@ bool SocketComponent::Listen()
     }
     stopListening();
     const bool everyAddress = m_listenAddresses.isEmpty();
-    const QList<QHostAddress> addresses = everyAddress ? QList{ QHostAddress(QHostAddress::Any) } : m_listenAddresses;
+    const QList<QHostAddress> addresses = everyAddress ? QList{QHostAddress(QHostAddress::Any)} : m_listenAddresses;
     for (const QHostAddress &address : addresses) {
         auto *server = new QTcpServer(this);
         m_servers.append(server);
         if (!server->listen(address, quint16(m_localPort))) {
-            m_errorString = everyAddress ? server->errorString()
-                                         : tr("%1 (%2)").arg(server->errorString(), address.toString());
+            m_errorString =
+                everyAddress ? server->errorString() : tr("%1 (%2)").arg(server->errorString(), address.toString());
             stopListening();
             return false;
         }
@@ -146,20 +146,15 @@ bool SocketComponent::Connect(const QString &host, const QString &portText)
 
 bool SocketComponent::Accept(int requestId)
 {
-    const auto request = m_requests.constFind(requestId);
-    if (request == m_requests.constEnd())
+    if (!m_requests.contains(requestId))
         return false;
-    Request taken = *request; // a copy: erase() ends the iterator
-    m_requests.erase(request);
+    const Request taken = m_requests.take(requestId);
     releaseConnection();
     adoptConnection(taken);
     return true;
 }
 
-bool SocketComponent::SendData(const QString &text)
-{
-    return isConnected() && m_connection->write(text.toUtf8());
-}
+bool SocketComponent::SendData(const QString &text) { return isConnected() && m_connection->write(text.toUtf8()); }
 
 void SocketComponent::GetData(QString &text)
 {
@@ -170,10 +165,13 @@ void SocketComponent::GetData(QString &text)
         // connection's text is told by an arrival of its own.
         text = std::exchange(m_leftover, QString());
         if (m_connection && m_connection->hasArrived())
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_connection && m_connection->hasArrived())
-                    emit dataArrival(0);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_connection && m_connection->hasArrived())
+                        emit dataArrival(0);
+                },
+                Qt::QueuedConnection);
         return;
     }
     if (!m_connection)
@@ -227,9 +225,8 @@ void SocketComponent::adoptConnection(const Request &request)
     applyKeepAlive(request.descriptor);
     m_connection = new StreamConnection(request.descriptor, connectionLimits(), this);
     m_streamStartPending = true;
-    connect(m_connection, &StreamConnection::readyRead, this, [this] {
-        emit dataArrival(m_connection->arrivedBytes());
-    });
+    connect(m_connection, &StreamConnection::readyRead, this,
+            [this] { emit dataArrival(m_connection->arrivedBytes()); });
     connect(m_connection, &StreamConnection::ended, this, &SocketComponent::onConnectionEnded);
 }
 
@@ -252,10 +249,13 @@ void SocketComponent::releaseConnection()
     m_decoder = StreamDecoder();
     if (!rest.isEmpty()) {
         m_leftover += rest;
-        QMetaObject::invokeMethod(this, [this] {
-            if (!m_leftover.isEmpty())
-                emit dataArrival(m_leftover.size());
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_leftover.isEmpty())
+                    emit dataArrival(m_leftover.size());
+            },
+            Qt::QueuedConnection);
     }
     connection->disconnect(this);
     if (connection->hasEnded()) {

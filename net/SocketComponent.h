@@ -45,10 +45,11 @@ public:
     // keep-alive; a host that leaves data unacknowledged for the same total
     // time (idle + interval * probes) while its answers stop is gone as well.
     // A host that answers is never cut, however long its program does not read.
-    struct KeepAlive {
-        int idleSeconds = 60;     // quiet time before the first probe
+    struct KeepAlive
+    {
+        int idleSeconds = 60; // quiet time before the first probe
         int intervalSeconds = 10; // time between probes
-        int probes = 6;           // unanswered probes before the peer counts as gone
+        int probes = 6; // unanswered probes before the peer counts as gone
     };
 
     // closing, which outlives the component, holds the connections closed
@@ -125,7 +126,8 @@ signals:
     void closeFinished(qint64 undeliveredBytes);
 
 private:
-    struct Request {
+    struct Request
+    {
         int descriptor = -1;
         QString address;
         quint16 port = 0;

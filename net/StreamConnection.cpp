@@ -26,11 +26,11 @@ bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || e
 } // namespace
 
 StreamConnection::StreamConnection(int descriptor, const Limits &limits, QObject *parent)
-    : QObject(parent)
-    , m_fd(descriptor)
-    , m_limits(limits)
-    , m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this))
-    , m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this))
+    : QObject(parent),
+      m_fd(descriptor),
+      m_limits(limits),
+      m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this)),
+      m_writeNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Write, this))
 {
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_writeNotifier->setEnabled(false);
@@ -90,10 +90,7 @@ bool StreamConnection::write(const QByteArray &bytes)
     return true;
 }
 
-bool StreamConnection::canSend() const
-{
-    return m_fd >= 0 && m_state == State::Open && !m_failed;
-}
+bool StreamConnection::canSend() const { return m_fd >= 0 && m_state == State::Open && !m_failed; }
 
 qint64 StreamConnection::outstanding() const
 {
@@ -144,10 +141,13 @@ void StreamConnection::scheduleUpdate()
     if (m_updateScheduled)
         return;
     m_updateScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_updateScheduled = false;
-        update();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updateScheduled = false;
+            update();
+        },
+        Qt::QueuedConnection);
 }
 
 void StreamConnection::onReadable()
@@ -297,13 +297,16 @@ void StreamConnection::giveUp()
         return; // given up already
     release(true);
     // Told by an event of its own, as everything that follows from a call.
-    QMetaObject::invokeMethod(this, [this] {
-        if (!m_closeReported) {
-            m_closeReported = true;
-            emit closeFinished(outstanding());
-        }
-        deleteLater();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_closeReported) {
+                m_closeReported = true;
+                emit closeFinished(outstanding());
+            }
+            deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 void StreamConnection::release(bool abortive)

@@ -39,7 +39,8 @@ class StreamConnection : public QObject
 
 public:
     // The figures are the owner's: the socket component sets them all.
-    struct Limits {
+    struct Limits
+    {
         qint64 readBufferSize; // arrived bytes held until taken
         qint64 maxQueuedBytes; // bytes not yet taken by the system
         int deadHostMs; // nothing heard while data is outstanding

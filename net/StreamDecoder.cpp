@@ -48,10 +48,9 @@ qsizetype copyAscii(const unsigned char *bytes, qsizetype size, char16_t *out)
 // The characters of bytes 0x80 to 0x9F in Windows-1252. The five bytes that
 // code page leaves undefined keep their Latin-1 (C1 control) values.
 constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -59,10 +58,14 @@ bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // Length of the sequence that lead byte b starts, 0 if b can never lead one.
 int sequenceLength(unsigned char b)
 {
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF)
+        return 2;
+    if (b >= 0xE0 && b <= 0xEF)
+        return 3;
+    if (b >= 0xF0 && b <= 0xF4)
+        return 4;
     return 0;
 }
 
@@ -75,7 +78,7 @@ bool secondByteFits(unsigned char lead, unsigned char second)
     case 0xED: return second >= 0x80 && second <= 0x9F;
     case 0xF0: return second >= 0x90 && second <= 0xBF;
     case 0xF4: return second >= 0x80 && second <= 0x8F;
-    default:   return isContinuation(second);
+    default: return isContinuation(second);
     }
 }
 
@@ -85,11 +88,14 @@ enum class Scan { Valid, Invalid, Incomplete };
 Scan scanSequence(const unsigned char *data, qsizetype size, qsizetype i, int &length)
 {
     length = sequenceLength(data[i]);
-    if (length == 0) return Scan::Invalid;
+    if (length == 0)
+        return Scan::Invalid;
     for (int k = 1; k < length; ++k) {
-        if (i + k >= size) return Scan::Incomplete;
+        if (i + k >= size)
+            return Scan::Incomplete;
         const bool fits = k == 1 ? secondByteFits(data[i], data[i + k]) : isContinuation(data[i + k]);
-        if (!fits) return Scan::Invalid;
+        if (!fits)
+            return Scan::Invalid;
     }
     return Scan::Valid;
 }

@@ -6,8 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/desktop/Announcer.h"
 #include "app/controls/ChatLog.h"
+#include "app/desktop/Announcer.h"
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;
@@ -72,8 +72,7 @@ private slots:
             << QStringList{"one\n", "two\n", "three\n"} << QStringList{"one", "2 new lines, the newest: three"};
         QTest::newRow("empty lines are not counted")
             << QStringList{"\r\n\r\none\r\n\r\ntwo\r\n\r\n"} << QStringList{"2 new lines, the newest: two"};
-        QTest::newRow("a line without an end, once no more came")
-            << QStringList{"USER"} << QStringList{"USER"};
+        QTest::newRow("a line without an end, once no more came") << QStringList{"USER"} << QStringList{"USER"};
         QTest::newRow("a greeting that runs into the next line")
             << QStringList{"USER", "<Guest>hi\r\n"} << QStringList{"USER<Guest>hi"};
         QTest::newRow("an endless line in the pieces it is shown in")
@@ -163,14 +162,15 @@ private slots:
         QSignalSpy clientSaid(windows.client->announcer, &Announcer::announced);
         QVERIFY(windows.link());
         // Each side also hears whom it is linked with, as its tool tip says.
-        QTRY_COMPARE_WITH_TIMEOUT(said(serverSaid).mid(0, 2),
-                                  (QStringList{Status::Listening + QString::number(windows.port),
-                                               shownToolTip(windows.server->Label7)}),
-                                  kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(said(clientSaid).mid(0, 3),
-                                  (QStringList{Status::Connecting, Status::Connected,
-                                               Status::ConnectedWith + "127.0.0.1 port " + QString::number(windows.port)}),
-                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            said(serverSaid).mid(0, 2),
+            (QStringList{Status::Listening + QString::number(windows.port), shownToolTip(windows.server->Label7)}),
+            kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            said(clientSaid).mid(0, 3),
+            (QStringList{Status::Connecting, Status::Connected,
+                         Status::ConnectedWith + "127.0.0.1 port " + QString::number(windows.port)}),
+            kWait);
         QVERIFY(said(serverSaid).at(1).startsWith(Status::ConnectedWith));
         click(windows.client->Command3);
         QCOMPARE(said(clientSaid).last(), Status::Closed);

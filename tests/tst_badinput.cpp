@@ -21,11 +21,11 @@ constexpr int kWait = 30000;
 
 enum Command { Listen, Connect };
 enum Outcome {
-    Listens,           // the status line tells the port as typed; a client gets in
-    NoPortNumber,      // the error box about the port, nothing else
-    NoAddress,         // the error box about the empty address, nothing else
-    Connects,          // "Connected"
-    KeepsConnecting,   // "Connecting", and the reason in the status tool tip
+    Listens, // the status line tells the port as typed; a client gets in
+    NoPortNumber, // the error box about the port, nothing else
+    NoAddress, // the error box about the empty address, nothing else
+    Connects, // "Connected"
+    KeepsConnecting, // "Connecting", and the reason in the status tool tip
 };
 
 // Replaces a box's text by pasting, as a user brings in text that no key
@@ -70,8 +70,15 @@ private slots:
         QTest::addColumn<QString>("portText"); // %1 stands for a port where someone listens
         QTest::addColumn<Outcome>("outcome");
 
-        const QStringList noPorts{u""_s, u"abc"_s, u"0"_s, u"65536"_s, u"-1"_s, u"12 34"_s,
-                                  u"\uff11\uff12\uff13\uff14"_s, u"99999999999"_s, u"1234.5"_s};
+        const QStringList noPorts{u""_s,
+                                  u"abc"_s,
+                                  u"0"_s,
+                                  u"65536"_s,
+                                  u"-1"_s,
+                                  u"12 34"_s,
+                                  u"\uff11\uff12\uff13\uff14"_s,
+                                  u"99999999999"_s,
+                                  u"1234.5"_s};
         for (const QString &port : noPorts)
             QTest::addRow("listen port \"%s\"", qPrintable(port)) << Listen << QString() << port << NoPortNumber;
         QTest::newRow("listen port with blanks around") << Listen << QString() << u" %1 "_s << Listens;
@@ -85,8 +92,8 @@ private slots:
         QTest::newRow("address ::1") << Connect << u"::1"_s << u"%1"_s << Connects;
         QTest::newRow("address localhost") << Connect << u"localhost"_s << u"%1"_s << Connects;
         for (const QString &port : noPorts)
-            QTest::addRow("connect port \"%s\"", qPrintable(port)) << Connect << u"127.0.0.1"_s << port
-                                                                   << KeepsConnecting;
+            QTest::addRow("connect port \"%s\"", qPrintable(port))
+                << Connect << u"127.0.0.1"_s << port << KeepsConnecting;
         QTest::newRow("connect port with blanks around") << Connect << u"127.0.0.1"_s << u" %1 "_s << Connects;
     }
 
@@ -144,7 +151,8 @@ private slots:
         }
         case Connects:
             QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), Status::Connected, kWait);
-            QVERIFY2(window->Label7->toolTip().startsWith(Status::ConnectedWith), qPrintable(window->Label7->toolTip()));
+            QVERIFY2(window->Label7->toolTip().startsWith(Status::ConnectedWith),
+                     qPrintable(window->Label7->toolTip()));
             QTRY_VERIFY_WITH_TIMEOUT(listener.hasPendingConnections(), kWait);
             break;
         case KeepsConnecting: {
@@ -180,7 +188,8 @@ private slots:
         QTest::newRow("past a line box's usual limit") << u"Guest"_s << longBody.repeated(5);
         QTest::newRow("right-to-left and combining")
             << u"\u05e9\u05dc\u05d5\u05dd"_s << u"\u0645\u0631\u062d\u0628\u0627 e\u0301\u0302 \u202eabc\u202c"_s;
-        QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600") << QString::fromUcs4(U"\U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600")
+                               << QString::fromUcs4(U"\U0001F44D\U0001F3FD \U0001F468\u200D\U0001F469\u200D\U0001F467");
     }
 
     void shouldSendAndShowNamesAndLinesVerbatim()

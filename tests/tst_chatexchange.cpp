@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -47,17 +47,10 @@ bool send(Form1 &window, Way way)
 {
     showTab(window, 1);
     switch (way) {
-    case EnterKey:
-        QTest::keyClick(window.Text6, Qt::Key_Return);
-        return true;
-    case KeypadEnterKey:
-        QTest::keyClick(window.Text6, Qt::Key_Enter, Qt::KeypadModifier);
-        return true;
-    case SendPicture:
-        click(window.Image2);
-        return true;
-    default:
-        return chooseEmoticon(window, emoticonEntry(window, way));
+    case EnterKey: QTest::keyClick(window.Text6, Qt::Key_Return); return true;
+    case KeypadEnterKey: QTest::keyClick(window.Text6, Qt::Key_Enter, Qt::KeypadModifier); return true;
+    case SendPicture: click(window.Image2); return true;
+    default: return chooseEmoticon(window, emoticonEntry(window, way));
     }
 }
 
@@ -80,16 +73,10 @@ bool linkAndTakeGreeting(Form1 &window, Side side, RawPeer &peer)
 }
 
 // The caret stands at the end of the log's text.
-bool caretAtEnd(Form1 &window)
-{
-    return window.Text5->caretPosition() == window.Text5->shownLength();
-}
+bool caretAtEnd(Form1 &window) { return window.Text5->caretPosition() == window.Text5->shownLength(); }
 
 // The log as it shows on screen: every line end becomes one line break.
-QString shownLog(Form1 &window)
-{
-    return window.Text5->shownText(0, window.Text5->shownLength());
-}
+QString shownLog(Form1 &window) { return window.Text5->shownText(0, window.Text5->shownLength()); }
 
 // The window's own descriptor of its connection with the peer at peerPort.
 int windowDescriptorFor(quint16 peerPort)
@@ -101,8 +88,8 @@ int windowDescriptorFor(quint16 peerPort)
             continue;
         // A server listening on every address sees an IPv4 client as IPv6.
         const quint16 port = address.ss_family == AF_INET6
-            ? ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port)
-            : ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+                                 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port)
+                                 : ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
         if (port == peerPort)
             return fd;
     }
@@ -165,38 +152,41 @@ private slots:
         QTest::newRow("client, send picture") << Client << u"Guest"_s << u"hello"_s << SendPicture
                                               << QByteArray("<Guest>hello\r\n") << u"<Guest>hello\r\n"_s;
 
-        QTest::newRow("server, Enter, empty line") << Server << u"Guest"_s << QString() << EnterKey
-                                                   << QByteArray("<Guest>\r\n") << u"<Guest>\r\n"_s;
-        QTest::newRow("server, send picture, empty line") << Server << u"Guest"_s << QString() << SendPicture
-                                                          << QByteArray("<Guest>\r\n") << u"<USER>\r\n"_s;
-        QTest::newRow("client, Enter, empty name") << Client << QString() << u"hi"_s << EnterKey
-                                                   << QByteArray("<>hi\r\n") << u"<>hi\r\n"_s;
-        QTest::newRow("client, send picture, empty name") << Client << QString() << u"hi"_s << SendPicture
-                                                          << QByteArray("<>hi\r\n") << u"<>hi\r\n"_s;
-        QTest::newRow("server, send picture, empty name") << Server << QString() << u"hi"_s << SendPicture
-                                                          << QByteArray("<>hi\r\n") << u"<USER>hi\r\n"_s;
-        QTest::newRow("client, Enter, marks in body") << Client << u"Guest"_s << u"<b>x</b> > <"_s << EnterKey
-                                                      << QByteArray("<Guest><b>x</b> > <\r\n")
-                                                      << u"<Guest><b>x</b> > <\r\n"_s;
-        QTest::newRow("client, Enter, marks in name") << Client << u"<A>"_s << u"x"_s << EnterKey
-                                                      << QByteArray("<<A>>x\r\n") << u"<<A>>x\r\n"_s;
-        QTest::newRow("server, Enter, non-ASCII") << Server << u"Zoë"_s << u"café ok"_s << EnterKey
-                                                  << QByteArray("<Zo\xc3\xab>caf\xc3\xa9 ok\r\n")
-                                                  << u"<Zoë>café ok\r\n"_s;
+        QTest::newRow("server, Enter, empty line")
+            << Server << u"Guest"_s << QString() << EnterKey << QByteArray("<Guest>\r\n") << u"<Guest>\r\n"_s;
+        QTest::newRow("server, send picture, empty line")
+            << Server << u"Guest"_s << QString() << SendPicture << QByteArray("<Guest>\r\n") << u"<USER>\r\n"_s;
+        QTest::newRow("client, Enter, empty name")
+            << Client << QString() << u"hi"_s << EnterKey << QByteArray("<>hi\r\n") << u"<>hi\r\n"_s;
+        QTest::newRow("client, send picture, empty name")
+            << Client << QString() << u"hi"_s << SendPicture << QByteArray("<>hi\r\n") << u"<>hi\r\n"_s;
+        QTest::newRow("server, send picture, empty name")
+            << Server << QString() << u"hi"_s << SendPicture << QByteArray("<>hi\r\n") << u"<USER>hi\r\n"_s;
+        QTest::newRow("client, Enter, marks in body")
+            << Client << u"Guest"_s << u"<b>x</b> > <"_s << EnterKey << QByteArray("<Guest><b>x</b> > <\r\n")
+            << u"<Guest><b>x</b> > <\r\n"_s;
+        QTest::newRow("client, Enter, marks in name")
+            << Client << u"<A>"_s << u"x"_s << EnterKey << QByteArray("<<A>>x\r\n") << u"<<A>>x\r\n"_s;
+        QTest::newRow("server, Enter, non-ASCII")
+            << Server << u"Zoë"_s << u"café ok"_s << EnterKey << QByteArray("<Zo\xc3\xab>caf\xc3\xa9 ok\r\n")
+            << u"<Zoë>café ok\r\n"_s;
 
         // Emoticons: the entry line's text is dropped.
-        const struct {
+        const struct
+        {
             Way way;
             const char *name;
             QByteArray code;
-        } emoticons[] = {{Smile, "Smile", ":)"},     {Frown, "Frown", ":("},         {Laughing, "Laughing", ":D"},
+        } emoticons[] = {{Smile, "Smile", ":)"},      {Frown, "Frown", ":("},        {Laughing, "Laughing", ":D"},
                          {Yelling, "Yelling", ">:o"}, {Confused, "Confused", ":\\"}, {Cool, "Cool", "8)"}};
         for (const auto &e : emoticons) {
             const QString code = QString::fromLatin1(e.code);
-            QTest::addRow("server, %s", e.name) << Server << u"Guest"_s << u"typed text"_s << e.way
-                                                << "<Guest>" + e.code + "\r\n" << u"<USER>"_s + code + u"\r\n"_s;
-            QTest::addRow("client, %s", e.name) << Client << u"Guest"_s << u"typed text"_s << e.way
-                                                << "<Guest>" + e.code + "\r\n" << u"<Guest>"_s + code + u"\r\n"_s;
+            QTest::addRow("server, %s", e.name)
+                << Server << u"Guest"_s << u"typed text"_s << e.way << "<Guest>" + e.code + "\r\n"
+                << u"<USER>"_s + code + u"\r\n"_s;
+            QTest::addRow("client, %s", e.name)
+                << Client << u"Guest"_s << u"typed text"_s << e.way << "<Guest>" + e.code + "\r\n"
+                << u"<Guest>"_s + code + u"\r\n"_s;
         }
     }
 
@@ -320,7 +310,9 @@ private slots:
         // A corner of the menu is at the pointer, whichever way the screen lets it open.
         QVERIFY2(window->mnuList->geometry().adjusted(-1, -1, 1, 1).contains(pointer),
                  qPrintable(u"menu at %1,%2, pointer at %3,%4"_s.arg(window->mnuList->x())
-                                .arg(window->mnuList->y()).arg(pointer.x()).arg(pointer.y())));
+                                .arg(window->mnuList->y())
+                                .arg(pointer.x())
+                                .arg(pointer.y())));
 
         QTest::keyClick(window->mnuList, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!window->mnuList->isVisible(), kWait);
@@ -437,13 +429,16 @@ private slots:
         // The bound: at least 16 MiB waits, and no more than it and what the
         // system's buffers hold.
         QVERIFY2(sent * lineBytes >= 16 * 1024 * 1024, qPrintable(QString::number(sent)));
-        QVERIFY2(sent * lineBytes <= SocketComponent::MaxQueuedBytes + 16 * 1024 * 1024, qPrintable(QString::number(sent)));
+        QVERIFY2(sent * lineBytes <= SocketComponent::MaxQueuedBytes + 16 * 1024 * 1024,
+                 qPrintable(QString::number(sent)));
 
         // The peer reads: every line that was taken, none of the refused one.
-        QVERIFY(QTest::qWaitFor([&] {
-            peer.read();
-            return peer.received.size() >= sent * lineBytes;
-        }, 4 * kWait));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                peer.read();
+                return peer.received.size() >= sent * lineBytes;
+            },
+            4 * kWait));
         QCOMPARE(peer.received.size(), sent * lineBytes);
     }
 
@@ -540,19 +535,19 @@ private slots:
         QTest::addColumn<QStringList>("logAfterEachPiece");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("two lines together") << QByteArrayList{"<a>1\r\n<b>2\r\n"}
-                                            << QStringList{u"<a>1\r\n<b>2\r\n"_s} << u"<a>1\n<b>2\n"_s;
+        QTest::newRow("two lines together")
+            << QByteArrayList{"<a>1\r\n<b>2\r\n"} << QStringList{u"<a>1\r\n<b>2\r\n"_s} << u"<a>1\n<b>2\n"_s;
         QTest::newRow("two lines apart") << QByteArrayList{"<a>1\r\n", "<b>2\r\n"}
                                          << QStringList{u"<a>1\r\n"_s, u"<a>1\r\n<b>2\r\n"_s} << u"<a>1\n<b>2\n"_s;
         QTest::newRow("one line in two pieces") << QByteArrayList{"<Bob>hel", "lo\r\n"}
                                                 << QStringList{u"<Bob>hel"_s, u"<Bob>hello\r\n"_s} << u"<Bob>hello\n"_s;
-        QTest::newRow("cut between CR and LF") << QByteArrayList{"<Bob>hi\r", "\n<Bob>x\r\n"}
-                                               << QStringList{u"<Bob>hi\r"_s, u"<Bob>hi\r\n<Bob>x\r\n"_s}
-                                               << u"<Bob>hi\n<Bob>x\n"_s;
+        QTest::newRow("cut between CR and LF")
+            << QByteArrayList{"<Bob>hi\r", "\n<Bob>x\r\n"} << QStringList{u"<Bob>hi\r"_s, u"<Bob>hi\r\n<Bob>x\r\n"_s}
+            << u"<Bob>hi\n<Bob>x\n"_s;
         QTest::newRow("cut inside a character") << QByteArrayList{"<Bob>caf\xc3", "\xa9\r\n"}
                                                 << QStringList{u"<Bob>caf"_s, u"<Bob>café\r\n"_s} << u"<Bob>café\n"_s;
-        QTest::newRow("lines ended by LF alone") << QByteArrayList{"one\ntwo\n"}
-                                                 << QStringList{u"one\ntwo\n"_s} << u"one\ntwo\n"_s;
+        QTest::newRow("lines ended by LF alone")
+            << QByteArrayList{"one\ntwo\n"} << QStringList{u"one\ntwo\n"_s} << u"one\ntwo\n"_s;
         QTest::newRow("markup shows as its characters")
             << QByteArrayList{"<b>bold</b> &amp; <i>x</i><br><script>y</script>\r\n"}
             << QStringList{u"<b>bold</b> &amp; <i>x</i><br><script>y</script>\r\n"_s}
@@ -678,13 +673,15 @@ private slots:
         QTest::addColumn<Situation>("situation");
         QTest::addColumn<Way>("way");
 
-        const struct {
+        const struct
+        {
             Situation situation;
             const char *name;
-        } situations[] = {{NothingDone, "nothing done"},   {Listening, "listening"},
-                          {Connecting, "connecting"},      {Refused, "connection refused"},
-                          {PeerClosed, "peer closed"},     {UserClosed, "closed by the user"}};
-        const struct {
+        } situations[] = {{NothingDone, "nothing done"}, {Listening, "listening"},
+                          {Connecting, "connecting"},    {Refused, "connection refused"},
+                          {PeerClosed, "peer closed"},   {UserClosed, "closed by the user"}};
+        const struct
+        {
             Way way;
             const char *name;
         } ways[] = {{EnterKey, "Enter"}, {SendPicture, "send picture"}, {Yelling, "Yelling"}};
@@ -700,14 +697,9 @@ private slots:
         auto window = openWindow();
         RawPeer peer;
         switch (situation) {
-        case NothingDone:
-            break;
-        case Listening:
-            listenThroughControls(*window, QString::number(freeTcpPort()));
-            break;
-        case Connecting:
-            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(peer.listen()));
-            break;
+        case NothingDone: break;
+        case Listening: listenThroughControls(*window, QString::number(freeTcpPort())); break;
+        case Connecting: connectThroughControls(*window, u"127.0.0.1"_s, QString::number(peer.listen())); break;
         case Refused:
             connectThroughControls(*window, u"127.0.0.1"_s, QString::number(freeTcpPort()));
             QTRY_VERIFY_WITH_TIMEOUT(!window->Label7->toolTip().isEmpty(), kWait);

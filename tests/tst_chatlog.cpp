@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/controls/ChatLog.h"
 #include "app/Form1.h"
+#include "app/controls/ChatLog.h"
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;
@@ -41,8 +41,8 @@ class ReaderCopy
 {
 public:
     explicit ReaderCopy(ChatLog &log)
-        : m_log(log)
-        , m_platform(QGuiApplicationPrivate::platformIntegration()->accessibility())
+        : m_log(log),
+          m_platform(QGuiApplicationPrivate::platformIntegration()->accessibility())
     {
         m_wasActive = m_platform->isActive();
         m_platform->setActive(true);
@@ -105,8 +105,7 @@ private:
             checkSelection();
             break;
         }
-        default:
-            return;
+        default: return;
         }
         check();
     }
@@ -263,10 +262,27 @@ private:
     // without a break; or line ends alone, past the line cap.
     static QString randomArrival(QRandomGenerator &random)
     {
-        static const QStringList pieces{
-            u"<Peer>"_s, u"a line"_s, u" "_s, u"\r\n"_s, u"\n"_s, u"\r"_s, u"\t"_s, QString(QChar(0)), u"\x01\x7f"_s,
-            u"\u05e9\u05dc"_s, u"\u202e"_s, u"\u202c"_s, u"\u2067"_s, u"\u2069"_s, u"\u2028"_s, u"\u2029"_s,
-            u"\U0001F600"_s, QString(QChar(0xD83D)), QString(QChar(0xDE00)), u"\ufffc"_s, QString(3000, u'w')};
+        static const QStringList pieces{u"<Peer>"_s,
+                                        u"a line"_s,
+                                        u" "_s,
+                                        u"\r\n"_s,
+                                        u"\n"_s,
+                                        u"\r"_s,
+                                        u"\t"_s,
+                                        QString(QChar(0)),
+                                        u"\x01\x7f"_s,
+                                        u"\u05e9\u05dc"_s,
+                                        u"\u202e"_s,
+                                        u"\u202c"_s,
+                                        u"\u2067"_s,
+                                        u"\u2069"_s,
+                                        u"\u2028"_s,
+                                        u"\u2029"_s,
+                                        u"\U0001F600"_s,
+                                        QString(QChar(0xD83D)),
+                                        QString(QChar(0xDE00)),
+                                        u"\ufffc"_s,
+                                        QString(3000, u'w')};
         const int kind = int(random.bounded(100));
         if (kind == 99)
             return QString(random.bounded(70000, 140000), u'\n');
@@ -302,7 +318,8 @@ private slots:
     {
         ChatLog log;
         QSignalSpy shownSpy(&log, &ChatLog::textShown);
-        const QStringList arrivals{u"USER"_s, u"<Ann>one\r"_s, u"\n"_s, u"\u202etwo\x01"_s, u"\r\n"_s, QString(), u"\n"_s};
+        const QStringList arrivals{u"USER"_s, u"<Ann>one\r"_s, u"\n"_s, u"\u202etwo\x01"_s,
+                                   u"\r\n"_s, QString(),       u"\n"_s};
         for (const QString &arrival : arrivals)
             log.appendText(arrival);
         QString told;
@@ -887,8 +904,9 @@ private slots:
 
         const QString upToTheLineCap = u"<Ann>a line\r\n"_s.repeated(ChatLog::MaxLines - 1);
         const int cut = ChatLog::MaxShownLineLength;
-        QTest::newRow("small appends")
-            << QStringList{u"USER"_s, u"<Ann>one\r\n"_s, u"<Bob>two"_s, u" and more\r\n"_s, QString()} << false;
+        QTest::newRow("small appends") << QStringList{u"USER"_s, u"<Ann>one\r\n"_s, u"<Bob>two"_s, u" and more\r\n"_s,
+                                                      QString()}
+                                       << false;
         QTest::newRow("an append that drops lines")
             << QStringList{upToTheLineCap, u"<Bob>past the cap\r\n"_s, u"<Bob>more"_s} << false;
         QTest::newRow("an append that drops the selected lines")

@@ -20,15 +20,13 @@ private slots:
         QTest::newRow("empty body") << u"Guest"_s << QString() << QByteArray("<Guest>\r\n");
         QTest::newRow("empty name") << QString() << u"hi"_s << QByteArray("<>hi\r\n");
         QTest::newRow("both empty") << QString() << QString() << QByteArray("<>\r\n");
-        QTest::newRow("marks in body") << u"Guest"_s << u"<b>x</b> > <"_s
-                                       << QByteArray("<Guest><b>x</b> > <\r\n");
+        QTest::newRow("marks in body") << u"Guest"_s << u"<b>x</b> > <"_s << QByteArray("<Guest><b>x</b> > <\r\n");
         QTest::newRow("marks in name") << u"<Ann>"_s << u"hi"_s << QByteArray("<<Ann>>hi\r\n");
-        QTest::newRow("CR and LF in body") << u"Guest"_s << u"a\r\nb\rc\nd"_s
-                                           << QByteArray("<Guest>a\r\nb\rc\nd\r\n");
+        QTest::newRow("CR and LF in body") << u"Guest"_s << u"a\r\nb\rc\nd"_s << QByteArray("<Guest>a\r\nb\rc\nd\r\n");
         QTest::newRow("line break in name") << u"A\r\nB"_s << u"x"_s << QByteArray("<A\r\nB>x\r\n");
         QTest::newRow("blanks kept") << u" Guest "_s << u"  hi  "_s << QByteArray("< Guest >  hi  \r\n");
-        QTest::newRow("non-ASCII as UTF-8") << u"Zoë"_s << u"€ 😀"_s
-                                            << QByteArray("<Zo\xc3\xab>\xe2\x82\xac \xf0\x9f\x98\x80\r\n");
+        QTest::newRow("non-ASCII as UTF-8")
+            << u"Zoë"_s << u"€ 😀"_s << QByteArray("<Zo\xc3\xab>\xe2\x82\xac \xf0\x9f\x98\x80\r\n");
     }
 
     void shouldBuildChatLineVerbatim()
@@ -64,10 +62,7 @@ private slots:
         QCOMPARE(ChatStream::chatLine(u"Guest"_s, ChatStream::Yelling).toUtf8(), QByteArray("<Guest>>:o\r\n"));
     }
 
-    void shouldGreetWithUserAndNoLineEnd()
-    {
-        QCOMPARE(ChatStream::Greeting.toUtf8(), QByteArray("USER"));
-    }
+    void shouldGreetWithUserAndNoLineEnd() { QCOMPARE(ChatStream::Greeting.toUtf8(), QByteArray("USER")); }
 };
 
 QTEST_APPLESS_MAIN(ChatStreamTest)

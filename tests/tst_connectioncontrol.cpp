@@ -1,8 +1,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "app/controls/ChatLog.h"
-#include "app/desktop/CommandLine.h"
 #include "app/controls/EntryLine.h"
 #include "app/controls/PictureBox.h"
+#include "app/desktop/CommandLine.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
 
@@ -28,7 +28,6 @@ namespace {
 constexpr int kWait = 20000;
 
 enum Command { ListenButton, ConnectButton, CloseButton, ClosePicture };
-
 
 // A client socket of the system's own, used where the test must act before
 // the window's event loop sees anything: connect, send and close all return
@@ -85,7 +84,7 @@ void noPortNumberRows()
 // the program's start does; an empty value leaves it on every address.
 bool holdToListenAddress(Form1 &window, const QString &value)
 {
-    QStringList arguments{ u"kelvanto-chat"_s };
+    QStringList arguments{u"kelvanto-chat"_s};
     if (!value.isEmpty())
         arguments << u"--listen-address"_s << value;
     const CommandLine commandLine(arguments);
@@ -629,8 +628,9 @@ private slots:
         RawPeer client;
         QCOMPARE(client.connectTo(port.toUShort(), kWait, QHostAddress(clientAddress)), taken);
         if (taken) {
-            QTRY_COMPARE_WITH_TIMEOUT(server->Label7->toolTip(),
-                                      Status::connectedWith(client.socket->localAddress().toString(), client.socket->localPort()), kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                server->Label7->toolTip(),
+                Status::connectedWith(client.socket->localAddress().toString(), client.socket->localPort()), kWait);
         } else {
             QCOMPARE(client.socket->error(), QAbstractSocket::ConnectionRefusedError);
             // Still waiting for a client where it listens.
@@ -764,12 +764,8 @@ private slots:
             click(window->Image3);
             QVERIFY(answerMessageBox(*window).shown);
             break;
-        case ListenButton:
-            listenThroughControls(*window, QString::number(freeTcpPort()));
-            break;
-        case ConnectButton:
-            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(other.listen()));
-            break;
+        case ListenButton: listenThroughControls(*window, QString::number(freeTcpPort())); break;
+        case ConnectButton: connectThroughControls(*window, u"127.0.0.1"_s, QString::number(other.listen())); break;
         }
 
         QTRY_VERIFY_WITH_TIMEOUT(peer.disconnected, 60000);
@@ -804,8 +800,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->Label7->toolTip(), named, kWait);
         QCOMPARE(window->Label7->accessibleDescription(), u"Status: "_s + named);
         // The status line itself keeps its text in both roles.
-        QVERIFY(window->Label7->text() == (side == Server ? Listening + QString::number(window->Winsock1->LocalPort())
-                                                           : Connected));
+        QVERIFY(window->Label7->text()
+                == (side == Server ? Listening + QString::number(window->Winsock1->LocalPort()) : Connected));
 
         // Once the peer has gone, it is named no more.
         peer.socket->disconnectFromHost();
@@ -875,15 +871,9 @@ private slots:
 
         RawPeer peer;
         switch (command) {
-        case ListenButton:
-            listenThroughControls(*window, QString::number(freeTcpPort()));
-            break;
-        case ConnectButton:
-            connectThroughControls(*window, u"127.0.0.1"_s, QString::number(peer.listen()));
-            break;
-        case CloseButton:
-            click(window->Command3);
-            break;
+        case ListenButton: listenThroughControls(*window, QString::number(freeTcpPort())); break;
+        case ConnectButton: connectThroughControls(*window, u"127.0.0.1"_s, QString::number(peer.listen())); break;
+        case CloseButton: click(window->Command3); break;
         case ClosePicture:
             showTab(*window, 1);
             click(window->Image3);

@@ -25,7 +25,8 @@ constexpr int kCloseStallMs = 1500;
 // A listening component and the peer that it accepted, as the window links
 // them: Close, then Accept. Its closed connections are held apart from the
 // component, as the program holds its window's, unless told otherwise.
-struct Link {
+struct Link
+{
     ClosingConnections closing; // outlives the component
     std::unique_ptr<SocketComponent> component;
     StalledPeer peer;
@@ -56,7 +57,7 @@ struct Link {
         const quint16 port = freeTcpPort();
         component->setLocalPort(port);
         return component->Listen() && peer.connectTo(port)
-            && QTest::qWaitFor([&] { return component->isConnected(); }, kWait);
+               && QTest::qWaitFor([&] { return component->isConnected(); }, kWait);
     }
 
     // Text of a known size that SendData takes in one piece.
@@ -104,10 +105,12 @@ private slots:
         QCOMPARE(link.closes, 0);
 
         // Then it reads, and everything is there.
-        QVERIFY(QTest::qWaitFor([&] {
-            link.peer.read();
-            return link.peer.received.size() >= sent.size();
-        }, kWait));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                link.peer.read();
+                return link.peer.received.size() >= sent.size();
+            },
+            kWait));
         QVERIFY(link.peer.received == sent);
         QVERIFY(link.component->isConnected());
     }
@@ -126,7 +129,8 @@ private slots:
         // Whatever the peer's system had not acknowledged did not get there.
         const qint64 undelivered = link.component->undeliveredBytes();
         QVERIFY2(undelivered >= sent.size() - takenByPeersSystem && undelivered <= sent.size(),
-                 qPrintable(u"%1 of %2 told as not delivered, %3 taken"_s.arg(undelivered).arg(sent.size())
+                 qPrintable(u"%1 of %2 told as not delivered, %3 taken"_s.arg(undelivered)
+                                .arg(sent.size())
                                 .arg(takenByPeersSystem)));
         QVERIFY(!link.component->isConnected());
         // The next Close forgets it.
@@ -139,10 +143,12 @@ private slots:
         Link link;
         QVERIFY(link.open());
         const QByteArray sent = link.sendBytes(200000);
-        QVERIFY(QTest::qWaitFor([&] {
-            link.peer.read();
-            return link.peer.received.size() == sent.size();
-        }, kWait));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                link.peer.read();
+                return link.peer.received.size() == sent.size();
+            },
+            kWait));
         link.peer.halfClose();
         QTRY_COMPARE_WITH_TIMEOUT(link.closes, 1, kWait);
         QCOMPARE(link.component->undeliveredBytes(), 0);
@@ -165,11 +171,13 @@ private slots:
         QVERIFY(link.component->isConnected()); // it only stopped sending
 
         bool closedEarly = false;
-        QVERIFY(QTest::qWaitFor([&] {
-            link.peer.read(64 * 1024);
-            closedEarly = closedEarly || (link.closes > 0 && link.peer.received.size() < sent.size());
-            return link.peer.ended;
-        }, 4 * kWait));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                link.peer.read(64 * 1024);
+                closedEarly = closedEarly || (link.closes > 0 && link.peer.received.size() < sent.size());
+                return link.peer.ended;
+            },
+            4 * kWait));
         QVERIFY(!closedEarly);
         QCOMPARE(link.peer.received.size(), sent.size());
         QVERIFY(link.peer.received == sent);
@@ -218,7 +226,8 @@ private slots:
             undelivered = link.component->undeliveredBytes();
         }
         QVERIFY2(undelivered >= sent.size() - takenByPeersSystem && undelivered <= sent.size(),
-                 qPrintable(u"%1 of %2 told as not delivered, %3 taken"_s.arg(undelivered).arg(sent.size())
+                 qPrintable(u"%1 of %2 told as not delivered, %3 taken"_s.arg(undelivered)
+                                .arg(sent.size())
                                 .arg(takenByPeersSystem)));
         QCOMPARE(link.component->bytesStillGoingOut(), 0);
     }
@@ -234,10 +243,12 @@ private slots:
         QVERIFY(link.component->bytesStillGoingOut() > 0);
 
         // A slow reader takes far longer than the stall time, and gets it all.
-        QVERIFY(QTest::qWaitFor([&] {
-            link.peer.read(2048);
-            return link.peer.ended;
-        }, 10 * kWait));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                link.peer.read(2048);
+                return link.peer.ended;
+            },
+            10 * kWait));
         QCOMPARE(link.peer.error, 0);
         QCOMPARE(link.peer.received.size(), sent.size());
         QVERIFY(link.peer.received == sent);
@@ -261,10 +272,12 @@ private slots:
         QVERIFY(!sent.isEmpty());
         link.component->Close();
         if (readsFirst)
-            QVERIFY(QTest::qWaitFor([&] {
-                link.peer.read(4096);
-                return link.peer.received.size() > 256 * 1024;
-            }, kWait));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    link.peer.read(4096);
+                    return link.peer.received.size() > 256 * 1024;
+                },
+                kWait));
 
         // Nothing acknowledged for the stall time: the close gives up.
         QTRY_COMPARE_WITH_TIMEOUT(link.closeResults.size(), 1, kWait);
@@ -337,8 +350,7 @@ private slots:
         // event loop has read the reset.
         link.peer.reset();
         const QDeadlineTimer deadline(kWait);
-        while (link.component->SendData(u"x"_s) && !deadline.hasExpired()) {
-        }
+        while (link.component->SendData(u"x"_s) && !deadline.hasExpired()) { }
         QVERIFY(!link.component->isConnected());
         link.component->Close();
         // A handler that closes sees no other handler run inside its call,

@@ -39,8 +39,7 @@ public:
                        .toUtf8());
         file.close();
         m_daemon.start(u"dbus-daemon"_s, {u"--config-file="_s + config, u"--nofork"_s, u"--print-address=1"_s});
-        if (!m_daemon.waitForStarted(kWait)
-            || !QTest::qWaitFor([&] { return m_daemon.canReadLine(); }, kWait))
+        if (!m_daemon.waitForStarted(kWait) || !QTest::qWaitFor([&] { return m_daemon.canReadLine(); }, kWait))
             return false;
         address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         return !address.isEmpty();
@@ -79,7 +78,8 @@ class NotificationServer : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    struct Notification {
+    struct Notification
+    {
         QString appName;
         uint replacesId = 0;
         QString icon;
@@ -99,8 +99,7 @@ public:
     bool start(const QDBusConnection &bus)
     {
         m_bus = bus;
-        return m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots)
-            && m_bus.registerService(kService);
+        return m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) && m_bus.registerService(kService);
     }
 
     void release()
@@ -203,7 +202,7 @@ private:
     bool waitForNotifications(int count)
     {
         return QTest::qWaitFor([&] { return m_server->notified.size() >= count; }, kWait)
-            && m_server->notified.size() == count;
+               && m_server->notified.size() == count;
     }
 
 private slots:
@@ -239,11 +238,9 @@ private slots:
         QTest::newRow("the last of several") << QStringList{u"one\r\ntwo\r\nthree\n"_s} << u"three"_s;
         QTest::newRow("a line not ended yet") << QStringList{u"one\ntwo"_s} << u"two"_s;
         QTest::newRow("a line in two pieces") << QStringList{u"<Bob>hel"_s, u"lo\r\n"_s} << u"<Bob>hello"_s;
-        QTest::newRow("line ends after a line") << QStringList{u"<Bob>hi\r"_s, u"\n"_s, u"\r\n\r\n"_s}
-                                                << u"<Bob>hi"_s;
+        QTest::newRow("line ends after a line") << QStringList{u"<Bob>hi\r"_s, u"\n"_s, u"\r\n\r\n"_s} << u"<Bob>hi"_s;
         const QString a(150, u'a'), b(150, u'b');
-        QTest::newRow("a long line in pieces") << QStringList{a, b, b + u"\n"_s}
-                                               << DesktopNotifier::shownBody(a + b);
+        QTest::newRow("a long line in pieces") << QStringList{a, b, b + u"\n"_s} << DesktopNotifier::shownBody(a + b);
         QTest::newRow("lone CR and separators") << QStringList{u"a\rb\u2028c\u2029d"_s} << u"d"_s;
         QTest::newRow("control characters as on screen")
             << QStringList{u"bell \u0007, escape \u001b[0m, nul "_s + QChar(0) + u", del \u007f\n"_s}
@@ -375,10 +372,12 @@ private slots:
         m_notifier->textArrived(u"hello?\n"_s);
         // Once a service comes, and the program has heard of it, it is used.
         QVERIFY(startServer());
-        QVERIFY(QTest::qWaitFor([&] {
-            m_notifier->textArrived(u"there you are\n"_s);
-            return !m_server->notified.isEmpty();
-        }, kWait));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                m_notifier->textArrived(u"there you are\n"_s);
+                return !m_server->notified.isEmpty();
+            },
+            kWait));
         QCOMPARE(m_server->notified.first().body, u"there you are"_s);
     }
 

@@ -130,8 +130,7 @@ private slots:
                 }
             });
         };
-        QTest::newRow("typing over a selection")
-            << 0 << 5 << keys({Qt::Key_B, Qt::Key_Y, Qt::Key_E}) << u"bye world"_s;
+        QTest::newRow("typing over a selection") << 0 << 5 << keys({Qt::Key_B, Qt::Key_Y, Qt::Key_E}) << u"bye world"_s;
         QTest::newRow("a paste over a selection") << 6 << 11 << Action([](EntryEditor &editor) {
             QGuiApplication::clipboard()->setText(u"there"_s);
             editor.run(EntryEditor::Action::Paste);
@@ -139,19 +138,17 @@ private slots:
         QTest::newRow("a cut") << 11 << 5 << keys({Qt::ControlModifier | Qt::Key_X}) << u"hello"_s;
         QTest::newRow("Delete over a selection") << 0 << 6 << keys({Qt::Key_Delete}) << u"world"_s;
         QTest::newRow("Backspace over a selection") << 5 << 0 << keys({Qt::Key_Backspace}) << u" world"_s;
-        QTest::newRow("Backspaces in a row") << 5 << 5 << keys({Qt::Key_Backspace, Qt::Key_Backspace})
-                                             << u"hel world"_s;
+        QTest::newRow("Backspaces in a row")
+            << 5 << 5 << keys({Qt::Key_Backspace, Qt::Key_Backspace}) << u"hel world"_s;
         QTest::newRow("an input method's commit over a selection") << 0 << 5 << Action([](EntryEditor &editor) {
             editor.replace(0, 5, u"\u4F60\u597D"_s, EntryText::Kind::Typing);
         }) << u"\u4F60\u597D world"_s;
-        QTest::newRow("a selection dragged on to the end") << 0 << 6 << Action([](EntryEditor &editor) {
-            editor.moveSelection(11);
-        }) << u"worldhello "_s;
+        QTest::newRow("a selection dragged on to the end")
+            << 0 << 6 << Action([](EntryEditor &editor) { editor.moveSelection(11); }) << u"worldhello "_s;
         QTest::newRow("a selection dragged back to the start, selected backwards")
             << 11 << 6 << Action([](EntryEditor &editor) { editor.moveSelection(0); }) << u"worldhello "_s;
-        QTest::newRow("a selection dragged out of the line") << 5 << 11 << Action([](EntryEditor &editor) {
-            editor.dragMovedAway(editor.startDrag());
-        }) << u"hello"_s;
+        QTest::newRow("a selection dragged out of the line")
+            << 5 << 11 << Action([](EntryEditor &editor) { editor.dragMovedAway(editor.startDrag()); }) << u"hello"_s;
     }
 
     void shouldUndoEachActionInOneStep()

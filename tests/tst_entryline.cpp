@@ -86,10 +86,7 @@ QPoint boundaryPoint(const EntryLine &box, int position)
 }
 
 // Selects from anchor to cursor, the caret at cursor; none when they meet.
-void selectFromTo(EntryLine &box, int anchor, int cursor)
-{
-    box.setSelection(anchor, cursor - anchor);
-}
+void selectFromTo(EntryLine &box, int anchor, int cursor) { box.setSelection(anchor, cursor - anchor); }
 
 int anchorOf(const EntryLine &box)
 {
@@ -151,8 +148,8 @@ bool inked(EntryLine &box, const QRect &rect)
     const QImage image = box.grab().toImage();
     const QColor background = box.palette().color(QPalette::Base);
     const qreal ratio = image.devicePixelRatio();
-    const QRect pixels = QRect((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize())
-        & image.rect();
+    const QRect pixels =
+        QRect((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize()) & image.rect();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         for (int x = pixels.left(); x <= pixels.right(); ++x) {
             if (image.pixelColor(x, y) != background)
@@ -197,8 +194,8 @@ QStringList threadTimers()
             continue;
         // The list keeps the interval of a very coarse timer in seconds.
         const qint64 ms = timer->timerType == Qt::VeryCoarseTimer ? timer->interval * 1000 : timer->interval;
-        timers << u"%1 %2 every %3 ms"_s.arg(QLatin1String(woken->metaObject()->className()), woken->objectName())
-                      .arg(ms);
+        timers
+            << u"%1 %2 every %3 ms"_s.arg(QLatin1String(woken->metaObject()->className()), woken->objectName()).arg(ms);
     }
     return timers;
 }
@@ -386,11 +383,8 @@ private:
             carets << selection->cursorPosition();
             break;
         }
-        case QAccessible::ValueChanged:
-            ++valueChanges;
-            break;
-        default:
-            break;
+        case QAccessible::ValueChanged: ++valueChanges; break;
+        default: break;
         }
     }
 
@@ -454,10 +448,7 @@ private slots:
 
     // Every editing key does its edit in the box, though the window has a
     // shortcut on the same key.
-    void shouldEditByItsKeysBeforeTheWindowsShortcuts_data()
-    {
-        addEditingKeyRows();
-    }
+    void shouldEditByItsKeysBeforeTheWindowsShortcuts_data() { addEditingKeyRows(); }
 
     void shouldEditByItsKeysBeforeTheWindowsShortcuts()
     {
@@ -537,8 +528,8 @@ private slots:
         QTest::newRow("capital") << int(Qt::Key_A) << "A" << Qt::KeyboardModifiers(Qt::ShiftModifier) << 65 << "xA";
         QTest::newRow("accented") << int(Qt::Key_Eacute) << "\u00E9" << Qt::KeyboardModifiers() << 0xE9 << "x\u00E9";
         QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << Qt::KeyboardModifiers() << 13 << "x";
-        QTest::newRow("Enter, no text") << int(Qt::Key_Enter) << "" << Qt::KeyboardModifiers(Qt::KeypadModifier)
-                                        << 13 << "x";
+        QTest::newRow("Enter, no text") << int(Qt::Key_Enter) << "" << Qt::KeyboardModifiers(Qt::KeypadModifier) << 13
+                                        << "x";
         QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "\b" << Qt::KeyboardModifiers() << 8 << "";
         QTest::newRow("arrow") << int(Qt::Key_Left) << "" << Qt::KeyboardModifiers() << -1 << "x";
         // No 16-bit code holds it: taken, not told.
@@ -609,12 +600,10 @@ private slots:
             QTest::keyClick(shown.box, Qt::Key_X, Qt::ControlModifier);
         }) << 1;
         QTest::newRow("setText") << Action([](BoxWindow &shown) { shown.box->setText(u"other"_s); }) << 1;
-        QTest::newRow("an input method's commit") << Action([](BoxWindow &shown) {
-            sendCommit(*shown.box, u"\u4F60"_s);
-        }) << 1;
-        QTest::newRow("a screen reader's insert") << Action([](BoxWindow &shown) {
-            editableInterface(*shown.box)->insertText(1, u"Q"_s);
-        }) << 1;
+        QTest::newRow("an input method's commit")
+            << Action([](BoxWindow &shown) { sendCommit(*shown.box, u"\u4F60"_s); }) << 1;
+        QTest::newRow("a screen reader's insert")
+            << Action([](BoxWindow &shown) { editableInterface(*shown.box)->insertText(1, u"Q"_s); }) << 1;
         QTest::newRow("a drop") << Action([](BoxWindow &shown) {
             dropText(*shown.box, u"dropped"_s, boundaryPoint(*shown.box, 2));
         }) << 1;
@@ -729,8 +718,8 @@ private slots:
         QTest::newRow("Copy") << K{} << 0 << 5 << u"clip"_s << u"Copy"_s << true << u"hello world"_s << u"hello"_s;
         QTest::newRow("Paste over a selection")
             << K{} << 0 << 5 << u"XY"_s << u"Paste"_s << true << u"XY world"_s << u"XY"_s;
-        QTest::newRow("Paste at the caret") << K{} << 5 << 0 << u"XY"_s << u"Paste"_s << true << u"helloXY world"_s
-                                            << u"XY"_s;
+        QTest::newRow("Paste at the caret")
+            << K{} << 5 << 0 << u"XY"_s << u"Paste"_s << true << u"helloXY world"_s << u"XY"_s;
         QTest::newRow("Delete") << K{} << 0 << 6 << u"clip"_s << u"Delete"_s << true << u"world"_s << u"clip"_s;
         QTest::newRow("Undo") << K{Qt::Key_End, Qt::Key_Exclam} << -1 << 0 << u"clip"_s << u"Undo"_s << true
                               << u"hello world"_s << u"clip"_s;
@@ -805,12 +794,13 @@ private slots:
     void shouldRefuseWholeWhatWouldPassTheBound_data()
     {
         QTest::addColumn<Way>("way");
-        QTest::addColumn<int>("start");    // characters in the box before
+        QTest::addColumn<int>("start"); // characters in the box before
         QTest::addColumn<int>("selected"); // of them, selected at the end, to be replaced
         QTest::addColumn<int>("inserted");
         QTest::addColumn<bool>("taken");
 
-        const struct {
+        const struct
+        {
             Way way;
             const char *name;
         } ways[] = {
@@ -861,9 +851,7 @@ private slots:
         QSignalSpy refused(&box, &EntryLine::textRefused);
         QSignalSpy changed(&box, &EntryLine::textChanged);
         switch (way) {
-        case TypedKey:
-            typeText(&box, insertion);
-            break;
+        case TypedKey: typeText(&box, insertion); break;
         case PasteKey:
             QGuiApplication::clipboard()->setText(insertion);
             QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
@@ -885,27 +873,17 @@ private slots:
             QCOMPARE(dropText(box, insertion, at), taken);
             break;
         }
-        case InputMethodCommit:
-            sendCommit(box, insertion);
-            break;
+        case InputMethodCommit: sendCommit(box, insertion); break;
         case AccessibleInsert:
             if (selected == 0)
                 editableInterface(box)->insertText(start, insertion);
             else // a screen reader inserts beside a selection; it replaces by replaceText
                 editableInterface(box)->replaceText(start - selected, start, insertion);
             break;
-        case AccessibleReplace:
-            editableInterface(box)->replaceText(start - selected, start, insertion);
-            break;
-        case AccessibleValue:
-            QAccessible::queryAccessibleInterface(&box)->setText(QAccessible::Value, expected);
-            break;
-        case SetText:
-            box.setText(expected);
-            break;
-        case ProgramInsert:
-            QCOMPARE(box.insert(insertion), taken);
-            break;
+        case AccessibleReplace: editableInterface(box)->replaceText(start - selected, start, insertion); break;
+        case AccessibleValue: QAccessible::queryAccessibleInterface(&box)->setText(QAccessible::Value, expected); break;
+        case SetText: box.setText(expected); break;
+        case ProgramInsert: QCOMPARE(box.insert(insertion), taken); break;
         }
         if (taken) {
             QCOMPARE(refused.size(), 0);
@@ -978,9 +956,8 @@ private slots:
         const auto commit = [](const QString &text, int replacementStart = 0, int replacementLength = 0) {
             return Action([=](BoxWindow &shown) { sendCommit(*shown.box, text, replacementStart, replacementLength); });
         };
-        QTest::newRow("typing over a selection") << 0 << 5 << Action([](BoxWindow &shown) {
-            QTest::keyClicks(shown.box, u"bye"_s);
-        }) << u"bye world"_s;
+        QTest::newRow("typing over a selection")
+            << 0 << 5 << Action([](BoxWindow &shown) { QTest::keyClicks(shown.box, u"bye"_s); }) << u"bye world"_s;
         QTest::newRow("a paste over a selection") << 6 << 5 << Action([](BoxWindow &shown) {
             QGuiApplication::clipboard()->setText(u"there"_s);
             QTest::keyClick(shown.box, Qt::Key_V, Qt::ControlModifier);
@@ -992,12 +969,12 @@ private slots:
             << 0 << 5 << commit(u"\u4F60\u597D"_s) << u"\u4F60\u597D world"_s;
         QTest::newRow("an input method's replacement beside a selection")
             << 11 << -5 << commit(u"HELLO"_s, -6, 5) << u"HELLO world"_s;
-        QTest::newRow("a screen reader's replacement") << 0 << 0 << Action([](BoxWindow &shown) {
-            editableInterface(*shown.box)->replaceText(6, 11, u"there"_s);
-        }) << u"hello there"_s;
-        QTest::newRow("a drop beside a selection") << 0 << 5 << Action([](BoxWindow &shown) {
-            dropText(*shown.box, u"big "_s, boundaryPoint(*shown.box, 6));
-        }) << u"hello big world"_s;
+        QTest::newRow("a screen reader's replacement")
+            << 0 << 0 << Action([](BoxWindow &shown) { editableInterface(*shown.box)->replaceText(6, 11, u"there"_s); })
+            << u"hello there"_s;
+        QTest::newRow("a drop beside a selection")
+            << 0 << 5 << Action([](BoxWindow &shown) { dropText(*shown.box, u"big "_s, boundaryPoint(*shown.box, 6)); })
+            << u"hello big world"_s;
     }
 
     void shouldUndoEachActionInOneStep()
@@ -1496,9 +1473,9 @@ private slots:
         QTest::newRow("setText") << u"abcd"_s << 4 << 4
                                  << Action([](BoxWindow &shown) { shown.box->setText(u"new"_s); })
                                  << QList<Told>{{0, u"abcd"_s, u"new"_s}};
-        QTest::newRow("setText to nothing") << u"abcd"_s << 4 << 4
-                                            << Action([](BoxWindow &shown) { shown.box->clear(); })
-                                            << QList<Told>{{0, u"abcd"_s, {}}};
+        QTest::newRow("setText to nothing")
+            << u"abcd"_s << 4 << 4 << Action([](BoxWindow &shown) { shown.box->clear(); })
+            << QList<Told>{{0, u"abcd"_s, {}}};
         QTest::newRow("typing and its undo") << u"abcd"_s << 4 << 4 << Action([](BoxWindow &shown) {
             QTest::keyClicks(shown.box, u"xy"_s);
             QTest::keyClick(shown.box, Qt::Key_Z, Qt::ControlModifier);
@@ -1506,9 +1483,9 @@ private slots:
         QTest::newRow("a screen reader's insert") << u"abcd"_s << 4 << 4 << Action([](BoxWindow &shown) {
             editableInterface(*shown.box)->insertText(1, u"Q"_s);
         }) << QList<Told>{{1, {}, u"Q"_s}};
-        QTest::newRow("an input method's commit") << u"abcd"_s << 2 << 2 << Action([](BoxWindow &shown) {
-            sendCommit(*shown.box, u"\u4F60"_s);
-        }) << QList<Told>{{2, {}, u"\u4F60"_s}};
+        QTest::newRow("an input method's commit")
+            << u"abcd"_s << 2 << 2 << Action([](BoxWindow &shown) { sendCommit(*shown.box, u"\u4F60"_s); })
+            << QList<Told>{{2, {}, u"\u4F60"_s}};
         QTest::newRow("a drop") << u"abcd"_s << 4 << 4 << Action([](BoxWindow &shown) {
             dropText(*shown.box, u"XY"_s, boundaryPoint(*shown.box, 1));
         }) << QList<Told>{{1, {}, u"XY"_s}};
@@ -1562,8 +1539,7 @@ private slots:
             QCOMPARE(text->cursorPosition(), box.cursorPosition());
             if (box.hasSelectedText()) {
                 QVERIFY2(!recorder.selections.isEmpty(), what);
-                const std::pair<int, int> selection{box.selectionStart(),
-                                                    box.selectionStart() + box.selectionLength()};
+                const std::pair<int, int> selection{box.selectionStart(), box.selectionStart() + box.selectionLength()};
                 QCOMPARE(recorder.selections.last(), selection);
             } else if (!recorder.selections.isEmpty()) {
                 QVERIFY2(recorder.selections.last().first == recorder.selections.last().second, what);
@@ -1594,9 +1570,8 @@ private slots:
     void shouldStopBlinkingWhenIdleAndBlinkAgainAtInput_data()
     {
         QTest::addColumn<Action>("input");
-        QTest::newRow("a key that changes nothing") << Action([](BoxWindow &shown) {
-            QTest::keyClick(shown.box, Qt::Key_Shift);
-        });
+        QTest::newRow("a key that changes nothing")
+            << Action([](BoxWindow &shown) { QTest::keyClick(shown.box, Qt::Key_Shift); });
         QTest::newRow("a click") << Action([](BoxWindow &shown) {
             QTest::mouseClick(shown.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
                               shown.inWindow(shown.box->rect().center()));
@@ -1605,7 +1580,8 @@ private slots:
             shown.button->setFocus(Qt::TabFocusReason);
             shown.box->setFocus(Qt::BacktabFocusReason);
         });
-        QTest::newRow("an input method's event") << Action([](BoxWindow &shown) { sendPreedit(*shown.box, QString()); });
+        QTest::newRow("an input method's event")
+            << Action([](BoxWindow &shown) { sendPreedit(*shown.box, QString()); });
     }
 
     void shouldStopBlinkingWhenIdleAndBlinkAgainAtInput()

@@ -33,10 +33,7 @@ char *toString(const State &state)
                                .arg(state.anchor));
 }
 
-State stateOf(const EntryText &text)
-{
-    return {text.text(), text.cursor(), text.anchor()};
-}
+State stateOf(const EntryText &text) { return {text.text(), text.cursor(), text.anchor()}; }
 
 // One thing done to the text in an edit sequence.
 struct Edit
@@ -79,9 +76,7 @@ void run(EntryText &text, const Edit &edit)
         else
             text.replace(edit.from, edit.to, edit.text, edit.kind);
         break;
-    case Edit::ReplaceSelection:
-        text.replaceSelection(edit.text, edit.kind);
-        break;
+    case Edit::ReplaceSelection: text.replaceSelection(edit.text, edit.kind); break;
     case Edit::Type:
         for (qsizetype i = 0; i < edit.text.size(); ++i) {
             const qsizetype length = edit.text.at(i).isHighSurrogate() ? 2 : 1;
@@ -89,21 +84,11 @@ void run(EntryText &text, const Edit &edit)
             i += length - 1;
         }
         break;
-    case Edit::Cursor:
-        text.setCursor(edit.from);
-        break;
-    case Edit::Select:
-        text.select(edit.from, edit.to);
-        break;
-    case Edit::Move:
-        text.moveSelection(edit.from);
-        break;
-    case Edit::CloseStep:
-        text.closeUndoStep();
-        break;
-    case Edit::Undo:
-        text.undo();
-        break;
+    case Edit::Cursor: text.setCursor(edit.from); break;
+    case Edit::Select: text.select(edit.from, edit.to); break;
+    case Edit::Move: text.moveSelection(edit.from); break;
+    case Edit::CloseStep: text.closeUndoStep(); break;
+    case Edit::Undo: text.undo(); break;
     }
 }
 
@@ -135,7 +120,7 @@ QString repeated(const QString &pattern, qsizetype count)
 bool insidePair(const QString &text, qsizetype position)
 {
     return position > 0 && position < text.size() && text.at(position).isLowSurrogate()
-        && text.at(position - 1).isHighSurrogate();
+           && text.at(position - 1).isHighSurrogate();
 }
 
 // The character boundaries of text in [from, to), by a finder that reads the
@@ -174,42 +159,36 @@ private slots:
         QTest::addColumn<QList<State>>("undone"); // after each undo, the newest step first
         QTest::addColumn<QList<State>>("redone"); // after each redo
 
-        QTest::newRow("one replacement")
-            << u"hello"_s << QList<Edit>{replaceOp(0, 5, u"bye"_s)}
-            << QList<State>{{u"hello"_s, 5, 5}} << QList<State>{{u"bye"_s, 3, 3}};
+        QTest::newRow("one replacement") << u"hello"_s << QList<Edit>{replaceOp(0, 5, u"bye"_s)}
+                                         << QList<State>{{u"hello"_s, 5, 5}} << QList<State>{{u"bye"_s, 3, 3}};
         QTest::newRow("an insertion in the middle")
-            << u"abc"_s << QList<Edit>{cursorOp(1), replaceOp(1, 1, u"XY"_s)}
-            << QList<State>{{u"abc"_s, 1, 1}} << QList<State>{{u"aXYbc"_s, 3, 3}};
+            << u"abc"_s << QList<Edit>{cursorOp(1), replaceOp(1, 1, u"XY"_s)} << QList<State>{{u"abc"_s, 1, 1}}
+            << QList<State>{{u"aXYbc"_s, 3, 3}};
         QTest::newRow("steps undone newest first")
-            << u"abc"_s
-            << QList<Edit>{replaceOp(0, 1, u"1"_s), replaceOp(3, 3, u"22"_s), replaceOp(1, 3, QString())}
+            << u"abc"_s << QList<Edit>{replaceOp(0, 1, u"1"_s), replaceOp(3, 3, u"22"_s), replaceOp(1, 3, QString())}
             << QList<State>{{u"1bc22"_s, 5, 5}, {u"1bc"_s, 1, 1}, {u"abc"_s, 3, 3}}
             << QList<State>{{u"1bc"_s, 1, 1}, {u"1bc22"_s, 5, 5}, {u"122"_s, 1, 1}};
         QTest::newRow("typing in a row is one step")
-            << u"ab"_s << QList<Edit>{typeOp(u"cde"_s)}
-            << QList<State>{{u"ab"_s, 2, 2}} << QList<State>{{u"abcde"_s, 5, 5}};
+            << u"ab"_s << QList<Edit>{typeOp(u"cde"_s)} << QList<State>{{u"ab"_s, 2, 2}}
+            << QList<State>{{u"abcde"_s, 5, 5}};
         QTest::newRow("a caret move between typed characters splits the step")
             << u"ab"_s << QList<Edit>{typeOp(u"c"_s), cursorOp(0), cursorOp(3), typeOp(u"d"_s)}
-            << QList<State>{{u"abc"_s, 3, 3}, {u"ab"_s, 2, 2}}
-            << QList<State>{{u"abc"_s, 3, 3}, {u"abcd"_s, 4, 4}};
+            << QList<State>{{u"abc"_s, 3, 3}, {u"ab"_s, 2, 2}} << QList<State>{{u"abc"_s, 3, 3}, {u"abcd"_s, 4, 4}};
         QTest::newRow("a closed step is not added to")
             << u"ab"_s << QList<Edit>{typeOp(u"c"_s), closeOp(), typeOp(u"d"_s)}
-            << QList<State>{{u"abc"_s, 3, 3}, {u"ab"_s, 2, 2}}
-            << QList<State>{{u"abc"_s, 3, 3}, {u"abcd"_s, 4, 4}};
+            << QList<State>{{u"abc"_s, 3, 3}, {u"ab"_s, 2, 2}} << QList<State>{{u"abc"_s, 3, 3}, {u"abcd"_s, 4, 4}};
         QTest::newRow("typing elsewhere is a step of its own")
             << u"abc"_s << QList<Edit>{typeOp(u"x"_s), replaceOp(0, 0, u"y"_s, Kind::Typing)}
-            << QList<State>{{u"abcx"_s, 4, 4}, {u"abc"_s, 3, 3}}
-            << QList<State>{{u"abcx"_s, 4, 4}, {u"yabcx"_s, 1, 1}};
+            << QList<State>{{u"abcx"_s, 4, 4}, {u"abc"_s, 3, 3}} << QList<State>{{u"abcx"_s, 4, 4}, {u"yabcx"_s, 1, 1}};
         QTest::newRow("backspaces in a row are one step")
-            << u"abcd"_s << QList<Edit>{backspaceOp(), backspaceOp()}
-            << QList<State>{{u"abcd"_s, 4, 4}} << QList<State>{{u"ab"_s, 2, 2}};
+            << u"abcd"_s << QList<Edit>{backspaceOp(), backspaceOp()} << QList<State>{{u"abcd"_s, 4, 4}}
+            << QList<State>{{u"ab"_s, 2, 2}};
         QTest::newRow("deletes in a row are one step")
-            << u"abcd"_s << QList<Edit>{cursorOp(0), deleteOp(), deleteOp()}
-            << QList<State>{{u"abcd"_s, 0, 0}} << QList<State>{{u"cd"_s, 0, 0}};
+            << u"abcd"_s << QList<Edit>{cursorOp(0), deleteOp(), deleteOp()} << QList<State>{{u"abcd"_s, 0, 0}}
+            << QList<State>{{u"cd"_s, 0, 0}};
         QTest::newRow("typing then deleting are two steps")
             << u"ab"_s << QList<Edit>{typeOp(u"c"_s), backspaceOp(), backspaceOp()}
-            << QList<State>{{u"abc"_s, 3, 3}, {u"ab"_s, 2, 2}}
-            << QList<State>{{u"abc"_s, 3, 3}, {u"a"_s, 1, 1}};
+            << QList<State>{{u"abc"_s, 3, 3}, {u"ab"_s, 2, 2}} << QList<State>{{u"abc"_s, 3, 3}, {u"a"_s, 1, 1}};
         QTest::newRow("a replaced selection comes back selected")
             << u"hello world"_s << QList<Edit>{selectOp(6, 11), overSelectionOp(u"there"_s)}
             << QList<State>{{u"hello world"_s, 11, 6}} << QList<State>{{u"hello there"_s, 11, 11}};
@@ -217,8 +196,8 @@ private slots:
             << u"hello world"_s << QList<Edit>{selectOp(11, 6), overSelectionOp(QString())}
             << QList<State>{{u"hello world"_s, 6, 11}} << QList<State>{{u"hello "_s, 6, 6}};
         QTest::newRow("typing over a selection is one step")
-            << u"abcd"_s << QList<Edit>{selectOp(3, 1), typeOp(u"xy"_s)}
-            << QList<State>{{u"abcd"_s, 1, 3}} << QList<State>{{u"axyd"_s, 3, 3}};
+            << u"abcd"_s << QList<Edit>{selectOp(3, 1), typeOp(u"xy"_s)} << QList<State>{{u"abcd"_s, 1, 3}}
+            << QList<State>{{u"axyd"_s, 3, 3}};
         QTest::newRow("a new edit after an undo drops what could be redone")
             << u"ab"_s << QList<Edit>{replaceOp(2, 2, u"c"_s), undoOp(), replaceOp(0, 0, u"x"_s)}
             << QList<State>{{u"ab"_s, 2, 2}} << QList<State>{{u"xab"_s, 1, 1}};
@@ -229,11 +208,11 @@ private slots:
         // Halves of a pair that come apart or together are still undone exactly,
         // and the caret never rests between the two.
         QTest::newRow("halves of a pair typed apart")
-            << u"\xD83D"_s << QList<Edit>{typeOp(u"\xDE00"_s)}
-            << QList<State>{{u"\xD83D"_s, 1, 1}} << QList<State>{{u"\U0001F600"_s, 2, 2}};
+            << u"\xD83D"_s << QList<Edit>{typeOp(u"\xDE00"_s)} << QList<State>{{u"\xD83D"_s, 1, 1}}
+            << QList<State>{{u"\U0001F600"_s, 2, 2}};
         QTest::newRow("a first half typed before a second")
-            << u"a\xDE00"_s << QList<Edit>{cursorOp(1), typeOp(u"\xD83D"_s)}
-            << QList<State>{{u"a\xDE00"_s, 1, 1}} << QList<State>{{u"a\U0001F600"_s, 3, 3}};
+            << u"a\xDE00"_s << QList<Edit>{cursorOp(1), typeOp(u"\xD83D"_s)} << QList<State>{{u"a\xDE00"_s, 1, 1}}
+            << QList<State>{{u"a\U0001F600"_s, 3, 3}};
         QTest::newRow("a deletion that joins halves of a pair")
             << u"\xD83Dx\xDE00"_s << QList<Edit>{selectOp(1, 2), overSelectionOp(QString())}
             << QList<State>{{u"\xD83Dx\xDE00"_s, 2, 1}} << QList<State>{{u"\U0001F600"_s, 2, 2}};
@@ -244,8 +223,8 @@ private slots:
             << u"hello big world"_s << QList<Edit>{selectOp(15, 10), moveOp(6)}
             << QList<State>{{u"hello big world"_s, 10, 15}} << QList<State>{{u"hello worldbig "_s, 11, 6}};
         QTest::newRow("a selection moved within itself stays, no step")
-            << u"hello big world"_s << QList<Edit>{selectOp(6, 9), moveOp(7), moveOp(9), moveOp(6)}
-            << QList<State>{} << QList<State>{};
+            << u"hello big world"_s << QList<Edit>{selectOp(6, 9), moveOp(7), moveOp(9), moveOp(6)} << QList<State>{}
+            << QList<State>{};
         QTest::newRow("typing over a moved selection is a step of its own")
             << u"ab"_s << QList<Edit>{typeOp(u"cd"_s), selectOp(0, 1), moveOp(4), typeOp(u"e"_s)}
             << QList<State>{{u"bcda"_s, 4, 3}, {u"abcd"_s, 1, 0}, {u"ab"_s, 2, 2}}
@@ -368,9 +347,7 @@ private slots:
         constexpr int edits = 100;
         // The line after edit i; a fresh string every time, so no step shares
         // another's memory.
-        const auto lineAfter = [](int i) {
-            return QString(512 * 1024, QChar(u'A' + i % 26)) + QString::number(i);
-        };
+        const auto lineAfter = [](int i) { return QString(512 * 1024, QChar(u'A' + i % 26)) + QString::number(i); };
         const qint64 rssBefore = ChatTesting::statusKb("VmRSS");
         EntryText text;
         text.setText(lineAfter(0));
@@ -533,8 +510,7 @@ private slots:
         QTest::newRow("on a blank") << u"hello world"_s << 5 << 6 << 0;
         QTest::newRow("over two blanks") << u"ab  cd"_s << 0 << 4 << 0;
         QTest::newRow("back over two blanks") << u"ab  cd"_s << 4 << 6 << 0;
-        QTest::newRow("a word of letters past the first plane")
-            << u"a \U00010400\U00010428 b"_s << 4 << 7 << 2;
+        QTest::newRow("a word of letters past the first plane") << u"a \U00010400\U00010428 b"_s << 4 << 7 << 2;
     }
 
     void shouldFindWords()

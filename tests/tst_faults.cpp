@@ -31,7 +31,8 @@ enum Command { ListenButton, ConnectButton };
 enum Failure { Refused, PortInUse, HostNotFound, PeerReset };
 
 // The files this process holds open, and how many of them are sockets.
-struct OpenFiles {
+struct OpenFiles
+{
     qsizetype all = 0;
     qsizetype sockets = 0;
 };
@@ -50,7 +51,8 @@ OpenFiles openFiles()
 
 // A peer that takes nothing until told to: what the window sends piles up
 // in the window's own buffers.
-struct SlowPeer {
+struct SlowPeer
+{
     QTcpSocket socket;
     QByteArray received;
     bool sawClose = false;
@@ -120,8 +122,8 @@ public:
         }
         const QString windowEnd = m_windowNs, peerEnd = m_peerNs;
         const QList<QStringList> steps{
-            {u"link"_s, u"add"_s, windowEnd, u"netns"_s, m_windowNs, u"type"_s, u"veth"_s,
-             u"peer"_s, u"name"_s, peerEnd, u"netns"_s, m_peerNs},
+            {u"link"_s, u"add"_s, windowEnd, u"netns"_s, m_windowNs, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s,
+             peerEnd, u"netns"_s, m_peerNs},
             {u"-n"_s, m_windowNs, u"addr"_s, u"add"_s, windowAddress + u"/30"_s, u"dev"_s, windowEnd},
             {u"-n"_s, m_peerNs, u"addr"_s, u"add"_s, u"10.213.77.2/30"_s, u"dev"_s, peerEnd},
             {u"-n"_s, m_windowNs, u"link"_s, u"set"_s, windowEnd, u"up"_s},
@@ -222,14 +224,14 @@ private slots:
 
         for (Side side : {Server, Client}) {
             const char *role = side == Server ? "window serves" : "window connected";
-            QTest::addRow("%s, half a line, reset", role) << side << true << QByteArray("<Peer>half a li")
-                                                          << u"<Peer>half a li"_s;
-            QTest::addRow("%s, half a character, reset", role) << side << true << QByteArray("<Peer>caf\xc3")
-                                                               << u"<Peer>caf\u00c3"_s;
-            QTest::addRow("%s, a line, close", role) << side << false << QByteArray("<Peer>bye\r\n")
-                                                     << u"<Peer>bye\r\n"_s;
-            QTest::addRow("%s, half a character, close", role) << side << false << QByteArray("<Peer>\xe2\x82")
-                                                               << u"<Peer>\u00e2\u201a"_s;
+            QTest::addRow("%s, half a line, reset", role)
+                << side << true << QByteArray("<Peer>half a li") << u"<Peer>half a li"_s;
+            QTest::addRow("%s, half a character, reset", role)
+                << side << true << QByteArray("<Peer>caf\xc3") << u"<Peer>caf\u00c3"_s;
+            QTest::addRow("%s, a line, close", role)
+                << side << false << QByteArray("<Peer>bye\r\n") << u"<Peer>bye\r\n"_s;
+            QTest::addRow("%s, half a character, close", role)
+                << side << false << QByteArray("<Peer>\xe2\x82") << u"<Peer>\u00e2\u201a"_s;
         }
     }
 
@@ -459,7 +461,7 @@ private slots:
         };
         auto socketsHeld = [&] {
             return server.Winsock1->findChildren<QTcpSocket *>().size()
-                + client.Winsock1->findChildren<QTcpSocket *>().size();
+                   + client.Winsock1->findChildren<QTcpSocket *>().size();
         };
         client.Text4->setText(u"127.0.0.1"_s);
         for (int i = 0; i < 20; ++i)
@@ -480,11 +482,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(openFiles().all <= before.all, kWait);
         // Nor does memory grow with the connections: a few kB each would show.
         const qint64 rssGrowth = statusKb("VmRSS:") - rssBefore;
-        QVERIFY2(!MemoryIsMeasurable || rssGrowth <= 16 * 1024, qPrintable(u"resident memory grew by %1 kB"_s.arg(rssGrowth)));
+        QVERIFY2(!MemoryIsMeasurable || rssGrowth <= 16 * 1024,
+                 qPrintable(u"resident memory grew by %1 kB"_s.arg(rssGrowth)));
         qInfo("1000 listen/connect/close cycles: %lld open files before, %lld after; "
               "resident memory %lld kB before, %lld kB after",
-              qlonglong(before.all), qlonglong(openFiles().all), qlonglong(rssBefore),
-              qlonglong(statusKb("VmRSS:")));
+              qlonglong(before.all), qlonglong(openFiles().all), qlonglong(rssBefore), qlonglong(statusKb("VmRSS:")));
     }
 };
 

@@ -86,10 +86,7 @@ class Form1Test : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        QToolTip::hideText();
-    }
+    void cleanup() { QToolTip::hideText(); }
 
     void shouldPlaceEveryControlAsDesigned_data()
     {
@@ -150,8 +147,8 @@ private slots:
         QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
         QVERIFY(control->parentWidget());
         QCOMPARE(control->parentWidget()->objectName(), container);
-        QCOMPARE(control->geometry(), QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()),
-                                            pixels(twips.height())));
+        QCOMPARE(control->geometry(),
+                 QRect(pixels(twips.left()), pixels(twips.top()), pixels(twips.width()), pixels(twips.height())));
     }
 
     void shouldShowDesignedTextsAndToolTips_data()
@@ -213,12 +210,18 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("send picture") << "Image2" << "Send text to chat";
-        QTest::newRow("close picture") << "Image3" << "Close connection";
-        QTest::newRow("emoticon picture") << "Image4" << "";
-        QTest::newRow("entry line") << "Text6" << "Enter textt to send to chat";
-        QTest::newRow("screen name") << "Text3" << "Enter a screen name to use in chat";
-        QTest::newRow("server address") << "Text4" << "Enter the IP Adress of the server you want to connect to";
+        QTest::newRow("send picture") << "Image2"
+                                      << "Send text to chat";
+        QTest::newRow("close picture") << "Image3"
+                                       << "Close connection";
+        QTest::newRow("emoticon picture") << "Image4"
+                                          << "";
+        QTest::newRow("entry line") << "Text6"
+                                    << "Enter textt to send to chat";
+        QTest::newRow("screen name") << "Text3"
+                                     << "Enter a screen name to use in chat";
+        QTest::newRow("server address") << "Text4"
+                                        << "Enter the IP Adress of the server you want to connect to";
     }
 
     void shouldShowToolTipOnHover()
@@ -246,9 +249,9 @@ private slots:
     void shouldUseDesignedFonts_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name : {"Frame1", "Frame2", "Frame3", "Frame4", "Label1", "Label2", "Label3", "Label4",
-                                 "Label5", "Label6", "Label7", "Option1", "Option2", "Text1", "Text2", "Text3",
-                                 "Text4", "Text5", "Text6", "Command1", "Command2", "Command3"})
+        for (const char *name : {"Frame1", "Frame2", "Frame3", "Frame4",   "Label1",   "Label2",  "Label3", "Label4",
+                                 "Label5", "Label6", "Label7", "Option1",  "Option2",  "Text1",   "Text2",  "Text3",
+                                 "Text4",  "Text5",  "Text6",  "Command1", "Command2", "Command3"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
@@ -320,9 +323,9 @@ private slots:
         QCOMPARE(window.Frame5->palette().color(QPalette::WindowText), QColor(0, 0, 0));
         QVERIFY(window.Frame5->findChildren<QWidget *>().isEmpty());
         QVERIFY(!window.Label6->autoFillBackground()); // transparent
-        QVERIFY(window.Label7->autoFillBackground());  // opaque
-        for (QLabel *label : {window.Label1, window.Label2, window.Label3, window.Label4, window.Label5,
-                              window.Label6, window.Label7})
+        QVERIFY(window.Label7->autoFillBackground()); // opaque
+        for (QLabel *label :
+             {window.Label1, window.Label2, window.Label3, window.Label4, window.Label5, window.Label6, window.Label7})
             QVERIFY2(label->wordWrap(), qPrintable(label->objectName()));
 
         // The chat log: locked, multi-line, word-wrapped, with a vertical
@@ -491,12 +494,18 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("number");
 
-        QTest::newRow("s1") << "s1" << "Smile" << 0;
-        QTest::newRow("s2") << "s2" << "Frown" << 1;
-        QTest::newRow("s3") << "s3" << "Laughing" << 2;
-        QTest::newRow("s4") << "s4" << "Yelling" << 3;
-        QTest::newRow("s5") << "s5" << "Confused" << 4;
-        QTest::newRow("s6") << "s6" << "Cool" << 5;
+        QTest::newRow("s1") << "s1"
+                            << "Smile" << 0;
+        QTest::newRow("s2") << "s2"
+                            << "Frown" << 1;
+        QTest::newRow("s3") << "s3"
+                            << "Laughing" << 2;
+        QTest::newRow("s4") << "s4"
+                            << "Yelling" << 3;
+        QTest::newRow("s5") << "s5"
+                            << "Confused" << 4;
+        QTest::newRow("s6") << "s6"
+                            << "Cool" << 5;
     }
 
     void shouldHaveHiddenEmoticonMenu()
@@ -616,7 +625,9 @@ private slots:
         class ButtonIconsStyle : public QProxyStyle
         {
         public:
-            ButtonIconsStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+            ButtonIconsStyle()
+                : QProxyStyle(QStringLiteral("Fusion"))
+            { }
             int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                           QStyleHintReturn *returnData) const override
             {

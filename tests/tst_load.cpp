@@ -22,7 +22,6 @@ constexpr int kWait = 60000;
 // What a flood may add to the window's resident memory, whatever its shape.
 constexpr qint64 kFloodMemoryKb = 150 * 1024;
 
-
 // Measures how long the event loop goes without turning: a timer that should
 // fire every few milliseconds notes the longest gap between two firings.
 class StallProbe
@@ -31,9 +30,8 @@ public:
     StallProbe()
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            m_longest = std::max(m_longest, m_sinceLast.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer,
+                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
         m_sinceLast.start();
         m_timer.start();
     }
@@ -149,8 +147,8 @@ private slots:
         peer.flood([&] {
             QByteArray piece;
             while (sent < floodBytes && piece.size() < 64 * 1024) {
-                const QByteArray line = "<Peer>flood line " + QByteArray::number(lines++)
-                    + " with some words to make it longer\r\n";
+                const QByteArray line =
+                    "<Peer>flood line " + QByteArray::number(lines++) + " with some words to make it longer\r\n";
                 piece += line;
                 sent += line.size();
             }
@@ -162,8 +160,7 @@ private slots:
         StallProbe probe;
         QElapsedTimer elapsed;
         elapsed.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!peer.flooding()
-                                     && window->Text5->text().endsWith(lastLine.arg(lines - 1)),
+        QTRY_VERIFY_WITH_TIMEOUT(!peer.flooding() && window->Text5->text().endsWith(lastLine.arg(lines - 1)),
                                  15 * kWait);
         const qint64 floodMs = elapsed.elapsed();
         QVERIFY2(!MemoryIsMeasurable || statusKb("VmHWM:") - rssBefore <= kFloodMemoryKb,

@@ -44,8 +44,7 @@ private slots:
         QTest::newRow("cr lf") << QStringList{"<A>one\r\n<A>two\r\n"} << QStringList{"<A>one", "<A>two", ""};
         QTest::newRow("lone lf") << QStringList{"one\ntwo\n"} << QStringList{"one", "two", ""};
         QTest::newRow("lone cr") << QStringList{"one\rtwo\r"} << QStringList{"one", "two", ""};
-        QTest::newRow("cr lf split over two arrivals")
-            << QStringList{"one\r", "\ntwo"} << QStringList{"one", "two"};
+        QTest::newRow("cr lf split over two arrivals") << QStringList{"one\r", "\ntwo"} << QStringList{"one", "two"};
         QTest::newRow("lf cr is two breaks") << QStringList{"one\n\rtwo"} << QStringList{"one", "", "two"};
         QTest::newRow("cr cr lf is two breaks") << QStringList{"a\r", "\r", "\nb"} << QStringList{"a", "", "b"};
         QTest::newRow("empty lines") << QStringList{"\r\n\r\n", "\n", "\r"} << QStringList{"", "", "", "", ""};
@@ -106,8 +105,8 @@ private slots:
 
         QTest::newRow("an override left open")
             << QStringList{u"\u202etxt"_s, u"<Guest>hi\r\n"_s} << QStringList{u"\u202etxt\u202c\u2068<Guest>hi"_s, ""};
-        QTest::newRow("an isolate left open") << QStringList{u"\u2067abc"_s, u"<Guest>hi"_s}
-                                              << QStringList{u"\u2067abc\u2069\u2068<Guest>hi\u2069"_s};
+        QTest::newRow("an isolate left open")
+            << QStringList{u"\u2067abc"_s, u"<Guest>hi"_s} << QStringList{u"\u2067abc\u2069\u2068<Guest>hi\u2069"_s};
         QTest::newRow("nested, closed innermost first")
             << QStringList{u"\u2066a\u202bb"_s, u"c"_s} << QStringList{u"\u2066a\u202bb\u202c\u2069\u2068c\u2069"_s};
         QTest::newRow("an isolate's close closes what is inside it")
@@ -118,8 +117,9 @@ private slots:
             << QStringList{u"\u202cx\u2069"_s, u"y"_s} << QStringList{u"\u202cx\u2069\u2068y\u2069"_s};
         QTest::newRow("a line end closes everything")
             << QStringList{u"\u202ex\r\ny"_s, u"z"_s} << QStringList{u"\u202ex"_s, u"yz"_s};
-        QTest::newRow("each append on its own") << QStringList{u"\u202ea"_s, u"\u202db"_s, u"c"_s}
-                                                << QStringList{u"\u202ea\u202c\u2068\u202db\u202c\u2069\u2068c\u2069"_s};
+        QTest::newRow("each append on its own")
+            << QStringList{u"\u202ea"_s, u"\u202db"_s, u"c"_s}
+            << QStringList{u"\u202ea\u202c\u2068\u202db\u202c\u2069\u2068c\u2069"_s};
         QTest::newRow("right-to-left letters, then ours")
             << QStringList{u"\u05e9\u05dc"_s, u"<G>hi\r\n"_s} << QStringList{u"\u05e9\u05dc\u2068<G>hi"_s, ""};
         QTest::newRow("right-to-left letters after a long run of others")
@@ -177,16 +177,16 @@ private slots:
         const QString tag = QString::fromUcs4(U"\U000E0067");
         QTest::newRow("a letter and 9,999 marks")
             << QStringList{u"a"_s + QString(9999, QChar(0x0301))} << u"a"_s + QString(4, QChar(0x0301));
-        QTest::newRow("marks at the start of a line") << QStringList{QString(10, QChar(0x0301))}
-                                                      << QString(4, QChar(0x0301));
-        QTest::newRow("marks on every letter") << QStringList{(u"e"_s + marks + marks).repeated(3)}
-                                               << (u"e"_s + marks).repeated(3);
+        QTest::newRow("marks at the start of a line")
+            << QStringList{QString(10, QChar(0x0301))} << QString(4, QChar(0x0301));
+        QTest::newRow("marks on every letter")
+            << QStringList{(u"e"_s + marks + marks).repeated(3)} << (u"e"_s + marks).repeated(3);
         QTest::newRow("marks in arrivals of their own")
             << QStringList{u"a"_s, marks.left(3), marks, u"b"_s} << u"a"_s + marks.left(3) + marks.left(1) + u"b"_s;
-        QTest::newRow("variation selectors") << QStringList{u"\u2764"_s + QString(100, QChar(0xFE0F))}
-                                             << u"\u2764"_s + QString(4, QChar(0xFE0F));
-        QTest::newRow("zero width joiners") << QStringList{u"a"_s + QString(100, QChar(0x200D))}
-                                            << u"a"_s + QString(15, QChar(0x200D));
+        QTest::newRow("variation selectors")
+            << QStringList{u"\u2764"_s + QString(100, QChar(0xFE0F))} << u"\u2764"_s + QString(4, QChar(0xFE0F));
+        QTest::newRow("zero width joiners")
+            << QStringList{u"a"_s + QString(100, QChar(0x200D))} << u"a"_s + QString(15, QChar(0x200D));
         QTest::newRow("zero width spaces") << QStringList{u"a"_s + QString(100, QChar(0x200B)) + u"b"_s}
                                            << u"a"_s + QString(15, QChar(0x200B)) + u"b"_s;
         QTest::newRow("emoji joined without end")
@@ -214,8 +214,8 @@ private slots:
         // What real text needs shows whole.
         for (const QString &text :
              {u"Tie\u0302\u0301ng Vie\u0323\u0302t"_s, u"\u05e9\u05c1\u05b8\u05dc\u05d5\u05b9\u05dd"_s,
-              u"\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f"_s, u"\u0e19\u0e49\u0e33"_s,
-              u"1\ufe0f\u20e3"_s, u"\u1112\u1161\u11ab\u1100\u116e\u11a8\u110b\u1165"_s,
+              u"\u0915\u094d\u0937\u0924\u094d\u0930\u093f\u092f"_s, u"\u0e19\u0e49\u0e33"_s, u"1\ufe0f\u20e3"_s,
+              u"\u1112\u1161\u11ab\u1100\u116e\u11a8\u110b\u1165"_s,
               QString::fromUcs4(U"\U0001F468\U0001F3FB\u200D\U0001F469\U0001F3FB\u200D\U0001F467\U0001F3FB"
                                 U"\u200D\U0001F466\U0001F3FB"),
               QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")})
@@ -404,7 +404,8 @@ private slots:
         QVERIFY(kept.startsWith(QLatin1String("<Peer>line number ")));
         QVERIFY(all.at(all.size() - kept.size() - 1) == QLatin1Char('\n'));
         QVERIFY(store.shownLine(0).startsWith(QLatin1String("<Peer>line number ")));
-        QCOMPARE(store.shownLine(store.lineCount() - 2), QStringLiteral("<Peer>line number %1 of the flood").arg(n - 1));
+        QCOMPARE(store.shownLine(store.lineCount() - 2),
+                 QStringLiteral("<Peer>line number %1 of the flood").arg(n - 1));
         QCOMPARE(shownText(store), QString(kept).replace(QLatin1String("\r\n"), QLatin1String("\n")));
         // Places on screen keep counting: the first line kept is not at 0.
         QVERIFY(store.firstLineNumber() > 0);

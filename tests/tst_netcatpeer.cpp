@@ -25,7 +25,8 @@ enum Ending { Killed, EndOfInput };
 
 // A peer program that we did not write, with what it printed. It is killed
 // when it goes out of scope, whatever the test did.
-struct PeerProgram {
+struct PeerProgram
+{
     QProcess process;
     QByteArray printed;
 
@@ -95,14 +96,13 @@ bool link(Form1 &window, Side side, PeerProgram &peer, Program program)
     if (side == Server) {
         listenThroughControls(window, QString::number(port));
         return peer.start(program, Client, port)
-            && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kWait);
+               && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, kWait);
     }
     if (!peer.start(program, Server, port) || !QTest::qWaitFor([&] { return someoneListensOn(port); }, kWait))
         return false;
     connectThroughControls(window, u"127.0.0.1"_s, QString::number(port));
     return QTest::qWaitFor([&] { return window.Label7->text() == Status::Connected; }, kWait);
 }
-
 
 } // namespace
 
@@ -152,10 +152,11 @@ private slots:
         if (program == NetcatCrLf)
             onWire.replace("\n", "\r\n");
         // A side that only listened writes its emoticon's copy under "USER".
-        const QString localCopies = side == Client ? u"<Guest>hello\r\n<Guest>:\\\r\n"_s
-                                                   : u"<Guest>hello\r\n<USER>:\\\r\n"_s;
+        const QString localCopies =
+            side == Client ? u"<Guest>hello\r\n<Guest>:\\\r\n"_s : u"<Guest>hello\r\n<USER>:\\\r\n"_s;
         QTRY_COMPARE_WITH_TIMEOUT(window->Text5->text(), localCopies + QString::fromUtf8(onWire), kWait);
-        QCOMPARE(window->Text5->shownText(0, window->Text5->shownLength()), QString(localCopies).replace(u"\r\n"_s, u"\n"_s) + shown);
+        QCOMPARE(window->Text5->shownText(0, window->Text5->shownLength()),
+                 QString(localCopies).replace(u"\r\n"_s, u"\n"_s) + shown);
         QCOMPARE(window->Text5->caretPosition(), window->Text5->shownLength());
     }
 

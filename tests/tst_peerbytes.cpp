@@ -17,7 +17,8 @@ constexpr int kWait = 30000;
 
 // OpenBSD netcat connecting to port, sending what it is given and then
 // shutting its side down.
-struct Netcat {
+struct Netcat
+{
     QProcess process;
 
     bool start(quint16 port)
@@ -49,12 +50,14 @@ QString textOf(const char16_t (&literal)[N])
 }
 
 // Bytes a careless or hostile peer may send, and the text the log keeps.
-const QByteArray kBadBytes = bytesOf("<Peer>\x93quoted\x94 caf\xe9 \x80" "5\r\n"
-                                        "\xc0\xaf\xe0\x80\x80\xed\xa0\x80\xf4\x90\x80\x80\xff\xfe\r\n"
-                                        "a\0b\rc\nd\r\n<b>bold</b>&lt;\r\n");
-const QString kBadText = textOf(u"<Peer>\u201cquoted\u201d caf\u00e9 \u20ac5\r\n"
-                                     u"\u00c0\u00af\u00e0\u20ac\u20ac\u00ed\u00a0\u20ac\u00f4\u0090\u20ac\u20ac\u00ff\u00fe\r\n"
-                                     u"a\0b\rc\nd\r\n<b>bold</b>&lt;\r\n");
+const QByteArray kBadBytes = bytesOf("<Peer>\x93quoted\x94 caf\xe9 \x80"
+                                     "5\r\n"
+                                     "\xc0\xaf\xe0\x80\x80\xed\xa0\x80\xf4\x90\x80\x80\xff\xfe\r\n"
+                                     "a\0b\rc\nd\r\n<b>bold</b>&lt;\r\n");
+const QString kBadText =
+    textOf(u"<Peer>\u201cquoted\u201d caf\u00e9 \u20ac5\r\n"
+           u"\u00c0\u00af\u00e0\u20ac\u20ac\u00ed\u00a0\u20ac\u00f4\u0090\u20ac\u20ac\u00ff\u00fe\r\n"
+           u"a\0b\rc\nd\r\n<b>bold</b>&lt;\r\n");
 
 } // namespace
 
@@ -76,33 +79,39 @@ private slots:
                                        << QStringList{u"<P>\u00ff\u00fe x \u20ac\u00bf"_s, QString()};
         QTest::newRow("overlong forms") << QByteArrayList{"<P>\xc0\xaf\xe0\x80\xaf\xf0\x80\x80\xaf\r\n"}
                                         << u"<P>\u00c0\u00af\u00e0\u20ac\u00af\u00f0\u20ac\u20ac\u00af\r\n"_s
-                                        << QStringList{u"<P>\u00c0\u00af\u00e0\u20ac\u00af\u00f0\u20ac\u20ac\u00af"_s, QString()};
-        QTest::newRow("encoded surrogates") << QByteArrayList{"<P>\xed\xa0\xbd\xed\xb8\x80\r\n"}
-                                            << u"<P>\u00ed\u00a0\u00bd\u00ed\u00b8\u20ac\r\n"_s
-                                            << QStringList{u"<P>\u00ed\u00a0\u00bd\u00ed\u00b8\u20ac"_s, QString()};
+                                        << QStringList{u"<P>\u00c0\u00af\u00e0\u20ac\u00af\u00f0\u20ac\u20ac\u00af"_s,
+                                                       QString()};
+        QTest::newRow("encoded surrogates")
+            << QByteArrayList{"<P>\xed\xa0\xbd\xed\xb8\x80\r\n"} << u"<P>\u00ed\u00a0\u00bd\u00ed\u00b8\u20ac\r\n"_s
+            << QStringList{u"<P>\u00ed\u00a0\u00bd\u00ed\u00b8\u20ac"_s, QString()};
         QTest::newRow("two-byte character over two arrivals")
             << QByteArrayList{"<P>caf\xc3", "\xa9!\r\n"} << u"<P>caf\u00e9!\r\n"_s
             << QStringList{u"<P>caf\u00e9!"_s, QString()};
         QTest::newRow("three-byte character over three arrivals")
-            << QByteArrayList{"<P>\xe2", "\x82", "\xac" "5\r\n"} << u"<P>\u20ac5\r\n"_s
-            << QStringList{u"<P>\u20ac5"_s, QString()};
+            << QByteArrayList{"<P>\xe2", "\x82",
+                              "\xac"
+                              "5\r\n"}
+            << u"<P>\u20ac5\r\n"_s << QStringList{u"<P>\u20ac5"_s, QString()};
         QTest::newRow("four-byte character over four arrivals")
-            << QByteArrayList{"<P>\xf0", "\x9f", "\x98", "\x80\r\n"} << QString(u"<P>"_s + QChar(0xd83d) + QChar(0xde00) + u"\r\n"_s)
+            << QByteArrayList{"<P>\xf0", "\x9f", "\x98", "\x80\r\n"}
+            << QString(u"<P>"_s + QChar(0xd83d) + QChar(0xde00) + u"\r\n"_s)
             << QStringList{QString(u"<P>"_s + QChar(0xd83d) + QChar(0xde00)), QString()};
         QTest::newRow("windows-1252 text")
-            << QByteArrayList{"<P>\x93Gr\xfc\xdf" "e\x94 \x96 \x80" "5 \x85\r\n"}
+            << QByteArrayList{"<P>\x93Gr\xfc\xdf"
+                              "e\x94 \x96 \x80"
+                              "5 \x85\r\n"}
             << u"<P>\u201cGr\u00fc\u00dfe\u201d \u2013 \u20ac5 \u2026\r\n"_s
             << QStringList{u"<P>\u201cGr\u00fc\u00dfe\u201d \u2013 \u20ac5 \u2026"_s, QString()};
-        QTest::newRow("nul bytes") << QByteArrayList{bytesOf("<P>a\0b\0\r\n")}
-                                   << textOf(u"<P>a\0b\0\r\n")
+        QTest::newRow("nul bytes") << QByteArrayList{bytesOf("<P>a\0b\0\r\n")} << textOf(u"<P>a\0b\0\r\n")
                                    << QStringList{u"<P>a\u2400b\u2400"_s, QString()};
-        QTest::newRow("lone cr and lone lf") << QByteArrayList{"<P>one\rtwo\nthree\r", "\nfour"}
-                                             << u"<P>one\rtwo\nthree\r\nfour"_s
-                                             << QStringList{u"<P>one"_s, u"two"_s, u"three"_s, u"four"_s};
+        QTest::newRow("lone cr and lone lf")
+            << QByteArrayList{"<P>one\rtwo\nthree\r", "\nfour"} << u"<P>one\rtwo\nthree\r\nfour"_s
+            << QStringList{u"<P>one"_s, u"two"_s, u"three"_s, u"four"_s};
         QTest::newRow("html and rich text")
             << QByteArrayList{"<html><body><h1>Big</h1><a href=\"x\">link</a> &amp; <img src=\"y\"></body></html>\r\n"}
             << u"<html><body><h1>Big</h1><a href=\"x\">link</a> &amp; <img src=\"y\"></body></html>\r\n"_s
-            << QStringList{u"<html><body><h1>Big</h1><a href=\"x\">link</a> &amp; <img src=\"y\"></body></html>"_s, QString()};
+            << QStringList{u"<html><body><h1>Big</h1><a href=\"x\">link</a> &amp; <img src=\"y\"></body></html>"_s,
+                           QString()};
     }
 
     void shouldShowWhatThePeerSendsReadably()

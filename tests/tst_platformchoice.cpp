@@ -29,33 +29,29 @@ private slots:
                                         << x11;
         QTest::newRow("GNOME Classic") << program
                                        << QStringList{u"XDG_SESSION_TYPE=wayland"_s,
-                                                      u"XDG_CURRENT_DESKTOP=GNOME-Classic:GNOME"_s,
-                                                      u"DISPLAY=:0"_s}
+                                                      u"XDG_CURRENT_DESKTOP=GNOME-Classic:GNOME"_s, u"DISPLAY=:0"_s}
                                        << x11;
-        QTest::newRow("QT_QPA_PLATFORM chosen") << program << gnomeWayland + QStringList{u"QT_QPA_PLATFORM=wayland"_s}
-                                                << QByteArray();
-        QTest::newRow("-platform chosen") << program + QStringList{u"-platform"_s, u"wayland"_s} << gnomeWayland
-                                          << QByteArray();
-        QTest::newRow("--platform chosen") << program + QStringList{u"--platform"_s, u"wayland"_s} << gnomeWayland
-                                           << QByteArray();
+        QTest::newRow("QT_QPA_PLATFORM chosen")
+            << program << gnomeWayland + QStringList{u"QT_QPA_PLATFORM=wayland"_s} << QByteArray();
+        QTest::newRow("-platform chosen")
+            << program + QStringList{u"-platform"_s, u"wayland"_s} << gnomeWayland << QByteArray();
+        QTest::newRow("--platform chosen")
+            << program + QStringList{u"--platform"_s, u"wayland"_s} << gnomeWayland << QByteArray();
         QTest::newRow("GNOME on X11") << program
                                       << QStringList{u"XDG_SESSION_TYPE=x11"_s, u"XDG_CURRENT_DESKTOP=GNOME"_s,
                                                      u"DISPLAY=:0"_s}
                                       << QByteArray();
-        QTest::newRow("GNOME without Xwayland") << program
-                                                << QStringList{u"XDG_SESSION_TYPE=wayland"_s,
-                                                               u"XDG_CURRENT_DESKTOP=GNOME"_s,
-                                                               u"WAYLAND_DISPLAY=wayland-0"_s}
-                                                << QByteArray();
-        QTest::newRow("Plasma on Wayland") << program
-                                           << QStringList{u"XDG_SESSION_TYPE=wayland"_s,
-                                                          u"XDG_CURRENT_DESKTOP=KDE"_s, u"DISPLAY=:0"_s}
-                                           << QByteArray();
-        QTest::newRow("a desktop named like GNOME") << program
-                                                    << QStringList{u"XDG_SESSION_TYPE=wayland"_s,
-                                                                   u"XDG_CURRENT_DESKTOP=NotGNOME"_s,
-                                                                   u"DISPLAY=:0"_s}
-                                                    << QByteArray();
+        QTest::newRow("GNOME without Xwayland")
+            << program
+            << QStringList{u"XDG_SESSION_TYPE=wayland"_s, u"XDG_CURRENT_DESKTOP=GNOME"_s,
+                           u"WAYLAND_DISPLAY=wayland-0"_s}
+            << QByteArray();
+        QTest::newRow("Plasma on Wayland")
+            << program << QStringList{u"XDG_SESSION_TYPE=wayland"_s, u"XDG_CURRENT_DESKTOP=KDE"_s, u"DISPLAY=:0"_s}
+            << QByteArray();
+        QTest::newRow("a desktop named like GNOME")
+            << program << QStringList{u"XDG_SESSION_TYPE=wayland"_s, u"XDG_CURRENT_DESKTOP=NotGNOME"_s, u"DISPLAY=:0"_s}
+            << QByteArray();
         QTest::newRow("no session") << program << QStringList{u"DISPLAY=:0"_s} << QByteArray();
     }
 

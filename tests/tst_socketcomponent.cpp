@@ -41,9 +41,12 @@ public:
     {
         adopt(new QTcpSocket);
         socket->connectToHost(host, port);
-        (void)QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState
-                                     || socket->state() == QAbstractSocket::UnconnectedState; },
-                        kWait);
+        (void)QTest::qWaitFor(
+            [&] {
+                return socket->state() == QAbstractSocket::ConnectedState
+                       || socket->state() == QAbstractSocket::UnconnectedState;
+            },
+            kWait);
         return socket->state() == QAbstractSocket::ConnectedState;
     }
 
@@ -62,7 +65,8 @@ public:
 
 // What the component raises, with the data taken as the chat exchange takes
 // it: all of it, at each arrival.
-struct Events {
+struct Events
+{
     QStringList log;
     QStringList pieces;
     QString text;
@@ -99,7 +103,8 @@ struct Events {
 
 // A component with the window's handling of a connection request, and one
 // peer: a client that it accepted, or a server that it connected to.
-struct Link {
+struct Link
+{
     std::unique_ptr<SocketComponent> component = std::make_unique<SocketComponent>();
     Events events{*component};
     FarEnd peer;
@@ -156,9 +161,12 @@ bool refusesConnections(quint16 port, const QHostAddress &host = QHostAddress(QH
 {
     QTcpSocket probe;
     probe.connectToHost(host, port);
-    (void)QTest::qWaitFor([&] { return probe.state() == QAbstractSocket::UnconnectedState
-                                 || probe.state() == QAbstractSocket::ConnectedState; },
-                    kWait);
+    (void)QTest::qWaitFor(
+        [&] {
+            return probe.state() == QAbstractSocket::UnconnectedState
+                   || probe.state() == QAbstractSocket::ConnectedState;
+        },
+        kWait);
     return probe.error() == QAbstractSocket::ConnectionRefusedError;
 }
 
@@ -242,8 +250,8 @@ private slots:
         QFETCH(bool, accepted);
         if (!hasIPv6Loopback())
             QSKIP("no IPv6 loopback here");
-        const QList<QHostAddress> loopbacks{ QHostAddress(QHostAddress::LocalHostIPv6),
-                                             QHostAddress(QHostAddress::LocalHost) };
+        const QList<QHostAddress> loopbacks{QHostAddress(QHostAddress::LocalHostIPv6),
+                                            QHostAddress(QHostAddress::LocalHost)};
 
         Link link;
         link.component->setListenAddresses(loopbacks);
@@ -386,8 +394,8 @@ private slots:
         QCOMPARE(link.events.requests, 1);
 
         // The one accepted goes on, whichever of the two it was.
-        QTcpSocket *first = link.peer.socket->state() == QAbstractSocket::ConnectedState ? link.peer.socket.get()
-                                                                                         : nullptr;
+        QTcpSocket *first =
+            link.peer.socket->state() == QAbstractSocket::ConnectedState ? link.peer.socket.get() : nullptr;
         QVERIFY(first);
         QVERIFY(link.component->SendData(QStringLiteral("only you\r\n")));
         QTRY_COMPARE_WITH_TIMEOUT(link.peer.received, QByteArray("only you\r\n"), kWait);
@@ -452,13 +460,11 @@ private slots:
             row("nothing, then reset", QByteArray(), QString(), true);
             row("nothing, then close", QByteArray(), QString(), false);
             // The peer goes before a text of ours, handed over a moment ago, got out.
-            row("a line, then reset, ours on its way", "<Host>gone\r\n", QStringLiteral("<Host>gone\r\n"), true,
-                true);
-            row("a line, then close, ours on its way", "<Host>bye\r\n", QStringLiteral("<Host>bye\r\n"), false,
-                true);
+            row("a line, then reset, ours on its way", "<Host>gone\r\n", QStringLiteral("<Host>gone\r\n"), true, true);
+            row("a line, then close, ours on its way", "<Host>bye\r\n", QStringLiteral("<Host>bye\r\n"), false, true);
             // A text of ours handed over after the peer's reset came, before it was heard of.
-            row("a line, then reset, ours after it", "<Host>gone\r\n", QStringLiteral("<Host>gone\r\n"), true,
-                false, true);
+            row("a line, then reset, ours after it", "<Host>gone\r\n", QStringLiteral("<Host>gone\r\n"), true, false,
+                true);
         }
     }
 
@@ -520,8 +526,8 @@ private slots:
     {
         QTest::addColumn<QString>("before");
 
-        for (const char *before : {"listening", "accepted", "accepted, peer gone", "accepted, sending",
-                                   "connected elsewhere"})
+        for (const char *before :
+             {"listening", "accepted", "accepted, peer gone", "accepted, sending", "connected elsewhere"})
             QTest::newRow(before) << QString::fromLatin1(before);
     }
 
@@ -572,8 +578,12 @@ private slots:
 
         Link link;
         QVERIFY(link.open(outgoing));
-        const QStringList texts{QStringLiteral("USER"), QStringLiteral("<Guest>one\r\n"), bigText(40000),
-                                QStringLiteral("<Guest>\U0001F600\r\n"), bigText(3), QStringLiteral("<Guest>last\r\n")};
+        const QStringList texts{QStringLiteral("USER"),
+                                QStringLiteral("<Guest>one\r\n"),
+                                bigText(40000),
+                                QStringLiteral("<Guest>\U0001F600\r\n"),
+                                bigText(3),
+                                QStringLiteral("<Guest>last\r\n")};
         QByteArray expected;
         for (const QString &text : texts) {
             QVERIFY(link.component->SendData(text));
@@ -671,16 +681,15 @@ private slots:
     {
         QTest::addColumn<QList<QHostAddress>>("listenAddresses"); // none: every address
         QTest::addColumn<QHostAddress>("occupied"); // where another server holds the port, if anywhere
-        QTest::addColumn<QString>("named");         // the address that the reason names, if any
+        QTest::addColumn<QString>("named"); // the address that the reason names, if any
 
         const QHostAddress v4(QHostAddress::LocalHost);
         const QHostAddress v6(QHostAddress::LocalHostIPv6);
-        QTest::newRow("port in use, every address") << QList<QHostAddress>() << QHostAddress(QHostAddress::Any)
-                                                    << QString();
-        QTest::newRow("port in use on one of two addresses") << QList<QHostAddress>{ v6, v4 } << v4 << v4.toString();
+        QTest::newRow("port in use, every address")
+            << QList<QHostAddress>() << QHostAddress(QHostAddress::Any) << QString();
+        QTest::newRow("port in use on one of two addresses") << QList<QHostAddress>{v6, v4} << v4 << v4.toString();
         const QHostAddress away = addressNotOnThisMachine();
-        QTest::newRow("address not on this machine") << QList<QHostAddress>{ away } << QHostAddress()
-                                                     << away.toString();
+        QTest::newRow("address not on this machine") << QList<QHostAddress>{away} << QHostAddress() << away.toString();
     }
 
     void shouldTellWhyItCannotListen()

@@ -26,11 +26,11 @@
 
 #include <memory>
 
-#include "app/desktop/Announcer.h"
+#include "app/Form1.h"
 #include "app/controls/ChatLog.h"
 #include "app/controls/EntryLine.h"
-#include "app/Form1.h"
 #include "app/controls/TabStrip.h"
+#include "app/desktop/Announcer.h"
 #include "app/desktop/Translations.h"
 #include "net/SocketComponent.h"
 #include "support/ChatTesting.h"
@@ -59,7 +59,8 @@ void addLanguageRows(const QStringList &names)
 
 // A window built in one language, as the program builds it once the user's
 // language is installed.
-struct LanguageWindow {
+struct LanguageWindow
+{
     explicit LanguageWindow(const QString &language)
         : translations(QLocale(language))
     {
@@ -84,7 +85,8 @@ QString shownCaption(const QString &caption)
 
 // The room a control gives its text, and the text: the place its style draws
 // the text in, and what the text takes there, laid out as the style lays it.
-struct TextRoom {
+struct TextRoom
+{
     QRect room;
     QRect text;
 };
@@ -148,9 +150,12 @@ QString describe(const TextRoom &room, const QString &text)
 {
     return QStringLiteral("%1 needs %2 x %3 px, its control gives %4 x %5 px at (%6, %7)")
         .arg(text)
-        .arg(room.text.width()).arg(room.text.height())
-        .arg(room.room.width()).arg(room.room.height())
-        .arg(room.room.x()).arg(room.room.y());
+        .arg(room.text.width())
+        .arg(room.text.height())
+        .arg(room.room.width())
+        .arg(room.room.height())
+        .arg(room.room.x())
+        .arg(room.room.y());
 }
 
 QString captionOf(Form1 &window, const QString &control)
@@ -178,10 +183,7 @@ void verifyTextFits(Form1 &window, const QString &control)
 QKeySequence accessKey(const QString &caption) { return QKeySequence::mnemonic(caption); }
 
 // The controls of the Connection Setup tab that take a key: its buttons and options.
-QList<QAbstractButton *> connectionButtons(Form1 &window)
-{
-    return window.Frame1->findChildren<QAbstractButton *>();
-}
+QList<QAbstractButton *> connectionButtons(Form1 &window) { return window.Frame1->findChildren<QAbstractButton *>(); }
 
 } // namespace
 
@@ -211,9 +213,9 @@ void TranslationsTest::shouldShowEveryCaptionWholeInItsControl_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("control");
-    const char *controls[] = {"tab 0", "tab 1", "Frame1", "Frame2", "Frame3", "Frame4", "Label1", "Label2",
-                              "Label3", "Label4", "Label5", "Label6", "Option1", "Option2", "Command1",
-                              "Command2", "Command3"};
+    const char *controls[] = {"tab 0",   "tab 1",   "Frame1",   "Frame2",   "Frame3",  "Frame4",
+                              "Label1",  "Label2",  "Label3",   "Label4",   "Label5",  "Label6",
+                              "Option1", "Option2", "Command1", "Command2", "Command3"};
     for (const QString &language : languages()) {
         for (const char *control : controls)
             QTest::addRow("%s %s", qPrintable(language), control) << language << QString::fromLatin1(control);
@@ -237,10 +239,7 @@ void TranslationsTest::shouldShowEveryCaptionWholeInItsControl()
     QCOMPARE(shown.window->size(), QSize(403, 531));
 }
 
-void TranslationsTest::shouldShowEveryStatusWholeInTheStatusLine_data()
-{
-    addLanguageRows(languages());
-}
+void TranslationsTest::shouldShowEveryStatusWholeInTheStatusLine_data() { addLanguageRows(languages()); }
 
 void TranslationsTest::shouldShowEveryStatusWholeInTheStatusLine()
 {
@@ -272,10 +271,7 @@ void TranslationsTest::shouldShowEveryStatusWholeInTheStatusLine()
     verifyTextFits(window, QStringLiteral("Label7"));
 }
 
-void TranslationsTest::shouldGiveEveryKeyedControlItsOwnAccessKey_data()
-{
-    addLanguageRows(languages());
-}
+void TranslationsTest::shouldGiveEveryKeyedControlItsOwnAccessKey_data() { addLanguageRows(languages()); }
 
 void TranslationsTest::shouldGiveEveryKeyedControlItsOwnAccessKey()
 {
@@ -297,10 +293,7 @@ void TranslationsTest::shouldGiveEveryKeyedControlItsOwnAccessKey()
     }
 }
 
-void TranslationsTest::shouldMirrorTheDesignedPlacesInARightToLeftLanguage_data()
-{
-    addLanguageRows(languages());
-}
+void TranslationsTest::shouldMirrorTheDesignedPlacesInARightToLeftLanguage_data() { addLanguageRows(languages()); }
 
 void TranslationsTest::shouldMirrorTheDesignedPlacesInARightToLeftLanguage()
 {
@@ -313,9 +306,9 @@ void TranslationsTest::shouldMirrorTheDesignedPlacesInARightToLeftLanguage()
     for (const QWidget *designed : english.window->findChildren<QWidget *>(designedName)) {
         const QWidget *control = translated.window->findChild<QWidget *>(designed->objectName());
         QVERIFY2(control, qPrintable(designed->objectName()));
-        const QRect expected = rightToLeft ? QStyle::visualRect(Qt::RightToLeft, designed->parentWidget()->rect(),
-                                                                designed->geometry())
-                                           : designed->geometry();
+        const QRect expected =
+            rightToLeft ? QStyle::visualRect(Qt::RightToLeft, designed->parentWidget()->rect(), designed->geometry())
+                        : designed->geometry();
         QCOMPARE(control->geometry(), expected);
     }
 }
@@ -335,10 +328,7 @@ void TranslationsTest::shouldShowEachChatLineInItsOwnDirection()
     QVERIFY(window.Text5->characterRect(arabicStart).left() > middle);
 }
 
-void TranslationsTest::shouldKeepTheDesignedDataInEveryLanguage_data()
-{
-    addLanguageRows(languages());
-}
+void TranslationsTest::shouldKeepTheDesignedDataInEveryLanguage_data() { addLanguageRows(languages()); }
 
 void TranslationsTest::shouldKeepTheDesignedDataInEveryLanguage()
 {

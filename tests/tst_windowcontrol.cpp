@@ -21,7 +21,8 @@ namespace {
 
 // The flags that start-up, the tab change and the role switch set, each as
 // the control's own flag (a box in a disabled group keeps its own).
-struct Flags {
+struct Flags
+{
     bool connectionPanel, chatPanel, otherPanel, clientRole, serverRole;
 };
 
@@ -61,11 +62,11 @@ void setOpposite(Form1 &w, const Flags &f)
     w.Frame1->setVisible(!f.connectionPanel);
     w.Frame4->setVisible(!f.chatPanel);
     w.Frame5->setVisible(!f.otherPanel);
-    for (QWidget *control : {static_cast<QWidget *>(w.Frame2), static_cast<QWidget *>(w.Label2),
-                             static_cast<QWidget *>(w.Text1)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(w.Frame2), static_cast<QWidget *>(w.Label2), static_cast<QWidget *>(w.Text1)})
         control->setEnabled(!f.clientRole);
-    for (QWidget *control : {static_cast<QWidget *>(w.Frame3), static_cast<QWidget *>(w.Label3),
-                             static_cast<QWidget *>(w.Text2)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(w.Frame3), static_cast<QWidget *>(w.Label3), static_cast<QWidget *>(w.Text2)})
         control->setEnabled(!f.serverRole);
 }
 
@@ -232,9 +233,8 @@ private slots:
         Form1 window;
         bool mappedAtLoad = true;
         QSignalSpy load(&window, &Form1::load);
-        connect(&window, &Form1::load, this, [&] {
-            mappedAtLoad = window.windowHandle() && window.windowHandle()->isVisible();
-        });
+        connect(&window, &Form1::load, this,
+                [&] { mappedAtLoad = window.windowHandle() && window.windowHandle()->isVisible(); });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(load.count(), 1);

@@ -32,10 +32,10 @@ constexpr int kScrollBarFollowMs = 500;
 } // namespace
 
 ChatLog::ChatLog(QWidget *parent)
-    : QAbstractScrollArea(parent)
-    , m_layout(m_store, this)
-    , m_cursor(m_store, m_layout)
-    , m_notifier(this, m_store)
+    : QAbstractScrollArea(parent),
+      m_layout(m_store, this),
+      m_cursor(m_store, m_layout),
+      m_notifier(this, m_store)
 {
     ChatLogAccessible::install();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -94,15 +94,15 @@ void ChatLog::appendText(const QString &text)
         m_settingScrollBar = false;
     }
     scheduleFrame();
-    m_notifier.appended(oldEnd, dropped, m_cursor,
-                        isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)));
+    m_notifier.appended(oldEnd, dropped, m_cursor, isSignalConnected(QMetaMethod::fromSignal(&ChatLog::textShown)));
 }
 
 int ChatLog::shownLength() const { return m_store.keptOffset(m_notifier.readersEnd()); }
 
 QString ChatLog::shownText(int from, int to) const
 {
-    return m_store.shownText(m_store.absoluteOffset(from), std::min(m_store.absoluteOffset(to), m_notifier.readersEnd()));
+    return m_store.shownText(m_store.absoluteOffset(from),
+                             std::min(m_store.absoluteOffset(to), m_notifier.readersEnd()));
 }
 
 int ChatLog::caretPosition() const { return m_store.keptOffset(m_cursor.caret()); }
@@ -134,10 +134,7 @@ void ChatLog::copy() const
         QApplication::clipboard()->setText(selectedText());
 }
 
-QString ChatLog::selectedText() const
-{
-    return m_store.copiedText(m_cursor.selectionStart(), m_cursor.selectionEnd());
-}
+QString ChatLog::selectedText() const { return m_store.copiedText(m_cursor.selectionStart(), m_cursor.selectionEnd()); }
 
 // ---- the view ----
 
@@ -265,7 +262,8 @@ void ChatLog::ensureVisible(qint64 offset)
         return;
     const qint64 line = m_store.lineNumberAt(offset);
     const QTextLayout &layout = m_layout.layoutOf(line);
-    const QTextLine row = layout.lineForTextPosition(int(offset - m_store.lineShownStart(line - m_store.firstLineNumber())));
+    const QTextLine row =
+        layout.lineForTextPosition(int(offset - m_store.lineShownStart(line - m_store.firstLineNumber())));
     const qreal rowTop = row.isValid() ? row.y() : 0;
     const qreal rowBottom = row.isValid() ? row.y() + row.height() : m_layout.lineHeight(line);
 

@@ -6,8 +6,7 @@
 
 ChatLogAccessible::ChatLogAccessible(ChatLog *log)
     : TextAccessible(log, QAccessible::EditableText)
-{
-}
+{ }
 
 void ChatLogAccessible::install() { installFor<ChatLogAccessible, ChatLog>(); }
 

@@ -8,10 +8,9 @@
 #include "app/controls/LogCursor.h"
 
 ChatLogNotifier::ChatLogNotifier(ChatLog *log, const LogStore &store)
-    : m_log(log)
-    , m_store(store)
-{
-}
+    : m_log(log),
+      m_store(store)
+{ }
 
 void ChatLogNotifier::appended(qint64 oldEnd, const QString &dropped, LogCursor &cursor, bool textWatched)
 {

@@ -59,10 +59,9 @@ bool isBackspace(const QKeyEvent *event)
 } // namespace
 
 EntryEditor::EntryEditor(EntryText &text, QClipboard *clipboard)
-    : m_text(text)
-    , m_clipboard(clipboard)
-{
-}
+    : m_text(text),
+      m_clipboard(clipboard)
+{ }
 
 // ---- Keys ----
 
@@ -89,10 +88,8 @@ bool EntryEditor::isEditingKey(const QKeyEvent *event)
         case Qt::Key_End:
         case Qt::Key_Backspace:
         case Qt::Key_Left:
-        case Qt::Key_Right:
-            return true;
-        default:
-            break;
+        case Qt::Key_Right: return true;
+        default: break;
         }
     }
     return false;
@@ -111,7 +108,7 @@ bool EntryEditor::typesText(const QKeyEvent *event)
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
         return false;
     return c.isPrint() || c.category() == QChar::Other_PrivateUse
-        || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+           || (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
 }
 
 std::optional<EntryEditor::Result> EntryEditor::runKey(const QKeyEvent *event)
@@ -149,65 +146,31 @@ EntryEditor::Result EntryEditor::run(Action action)
     };
     Result result = startResult();
     switch (action) {
-    case Action::None:
-        return result;
+    case Action::None: return result;
     case Action::NextCharacter:
         result = setCursor(selection ? (m_text.readsFromRight() ? selectionStart : selectionEnd) : next(false), false);
         break;
     case Action::PreviousCharacter:
-        result = setCursor(selection ? (m_text.readsFromRight() ? selectionEnd : selectionStart) : previous(false), false);
+        result =
+            setCursor(selection ? (m_text.readsFromRight() ? selectionEnd : selectionStart) : previous(false), false);
         break;
-    case Action::SelectNextCharacter:
-        result = setCursor(next(false), true);
-        break;
-    case Action::SelectPreviousCharacter:
-        result = setCursor(previous(false), true);
-        break;
-    case Action::NextWord:
-        result = setCursor(next(true), false);
-        break;
-    case Action::PreviousWord:
-        result = setCursor(previous(true), false);
-        break;
-    case Action::SelectNextWord:
-        result = setCursor(next(true), true);
-        break;
-    case Action::SelectPreviousWord:
-        result = setCursor(previous(true), true);
-        break;
-    case Action::Start:
-        result = setCursor(0, false);
-        break;
-    case Action::End:
-        result = setCursor(size, false);
-        break;
-    case Action::SelectToStart:
-        result = setCursor(0, true);
-        break;
-    case Action::SelectToEnd:
-        result = setCursor(size, true);
-        break;
-    case Action::SelectAll:
-        result = selectAll();
-        break;
-    case Action::Deselect:
-        result = setCursor(cursor, false);
-        break;
-    case Action::Copy:
-        copy();
-        break;
-    case Action::Cut:
-        result = cut();
-        break;
-    case Action::Paste:
-        result = paste();
-        break;
-    case Action::Undo:
-        result = undo();
-        break;
-    case Action::Redo:
-        result = redo();
-        break;
+    case Action::SelectNextCharacter: result = setCursor(next(false), true); break;
+    case Action::SelectPreviousCharacter: result = setCursor(previous(false), true); break;
+    case Action::NextWord: result = setCursor(next(true), false); break;
+    case Action::PreviousWord: result = setCursor(previous(true), false); break;
+    case Action::SelectNextWord: result = setCursor(next(true), true); break;
+    case Action::SelectPreviousWord: result = setCursor(previous(true), true); break;
+    case Action::Start: result = setCursor(0, false); break;
+    case Action::End: result = setCursor(size, false); break;
+    case Action::SelectToStart: result = setCursor(0, true); break;
+    case Action::SelectToEnd: result = setCursor(size, true); break;
+    case Action::SelectAll: result = selectAll(); break;
+    case Action::Deselect: result = setCursor(cursor, false); break;
+    case Action::Copy: copy(); break;
+    case Action::Cut: result = cut(); break;
+    case Action::Paste: result = paste(); break;
+    case Action::Undo: result = undo(); break;
+    case Action::Redo: result = redo(); break;
     case Action::DeleteBack: {
         // One code point back, as Backspace takes the last mark off a letter
         // and the last letter of a word typed in parts; a surrogate pair whole.
@@ -220,12 +183,8 @@ EntryEditor::Result EntryEditor::run(Action action)
     case Action::DeleteWordBack:
         result = erase(m_text.previousWordStart(cursor), cursor, EntryText::Kind::Other);
         break;
-    case Action::DeleteWordForward:
-        result = erase(cursor, m_text.nextWordStart(cursor), EntryText::Kind::Other);
-        break;
-    case Action::DeleteToEnd:
-        result = erase(cursor, size, EntryText::Kind::Other);
-        break;
+    case Action::DeleteWordForward: result = erase(cursor, m_text.nextWordStart(cursor), EntryText::Kind::Other); break;
+    case Action::DeleteToEnd: result = erase(cursor, size, EntryText::Kind::Other); break;
     case Action::DeleteForward:
         result = erase(cursor, m_text.nextCharacter(cursor), EntryText::Kind::DeletingForward);
         break;
@@ -309,14 +268,14 @@ EntryEditor::Result EntryEditor::redo()
 
 EntryEditor::Result EntryEditor::setCursor(qsizetype position, bool keepAnchor)
 {
-    const Result result = startResult();
+    Result result = startResult();
     m_text.setCursor(position, keepAnchor);
     return result;
 }
 
 EntryEditor::Result EntryEditor::select(qsizetype anchor, qsizetype cursor)
 {
-    const Result result = startResult();
+    Result result = startResult();
     m_text.select(std::clamp<qsizetype>(anchor, 0, m_text.size()), std::clamp<qsizetype>(cursor, 0, m_text.size()));
     return result;
 }

@@ -28,11 +28,30 @@ public:
     // What the editing keys do.
     enum class Action {
         None,
-        NextCharacter, PreviousCharacter, SelectNextCharacter, SelectPreviousCharacter,
-        NextWord, PreviousWord, SelectNextWord, SelectPreviousWord,
-        Start, End, SelectToStart, SelectToEnd, SelectAll, Deselect,
-        Copy, Cut, Paste, Undo, Redo,
-        DeleteBack, DeleteWordBack, DeleteWordForward, DeleteToEnd, DeleteForward,
+        NextCharacter,
+        PreviousCharacter,
+        SelectNextCharacter,
+        SelectPreviousCharacter,
+        NextWord,
+        PreviousWord,
+        SelectNextWord,
+        SelectPreviousWord,
+        Start,
+        End,
+        SelectToStart,
+        SelectToEnd,
+        SelectAll,
+        Deselect,
+        Copy,
+        Cut,
+        Paste,
+        Undo,
+        Redo,
+        DeleteBack,
+        DeleteWordBack,
+        DeleteWordForward,
+        DeleteToEnd,
+        DeleteForward,
     };
 
     // What a call did: the text's changes, in the order they were made (an
@@ -79,8 +98,7 @@ public:
     Result type(const QString &text);
     // The text in place of [from, to), clamped to the text; one undo step
     // that kind may join to the one before.
-    Result replace(qsizetype from, qsizetype to, const QString &text,
-                   EntryText::Kind kind = EntryText::Kind::Other);
+    Result replace(qsizetype from, qsizetype to, const QString &text, EntryText::Kind kind = EntryText::Kind::Other);
     // The text in place of the selection, or at the caret.
     Result insert(const QString &text);
     // Deletes the selection, if there is one.

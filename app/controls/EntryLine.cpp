@@ -1,8 +1,8 @@
 #include "app/controls/EntryLine.h"
 
 #include <QAccessible>
-#include <QClipboard>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
@@ -39,8 +39,8 @@ int g_blinkTimeoutMs = EntryLine::DefaultBlinkTimeoutMs;
 } // namespace
 
 EntryLine::EntryLine(QWidget *parent)
-    : QWidget(parent)
-    , m_editor(m_text, QGuiApplication::clipboard())
+    : QWidget(parent),
+      m_editor(m_text, QGuiApplication::clipboard())
 {
     EntryLineAccessible::install();
     setFocusPolicy(Qt::StrongFocus);
@@ -248,39 +248,28 @@ QVariant EntryLine::inputMethodQuery(Qt::InputMethodQuery query) const
     const auto [windowStart, windowEnd] = inputMethodWindow();
     const qsizetype cursor = m_text.cursor();
     switch (query) {
-    case Qt::ImEnabled:
-        return isEnabled();
-    case Qt::ImCursorRectangle:
-        return QRect(textRect().left() + caretX(), textTop(), 1, fontMetrics().height());
+    case Qt::ImEnabled: return isEnabled();
+    case Qt::ImCursorRectangle: return QRect(textRect().left() + caretX(), textTop(), 1, fontMetrics().height());
     case Qt::ImAnchorRectangle: {
         const QRect at = characterRect(int(m_text.anchor()));
-        return at.isEmpty() ? inputMethodQuery(Qt::ImCursorRectangle) : QVariant(QRect(at.topLeft(), QSize(1, at.height())));
+        return at.isEmpty() ? inputMethodQuery(Qt::ImCursorRectangle)
+                            : QVariant(QRect(at.topLeft(), QSize(1, at.height())));
     }
-    case Qt::ImFont:
-        return font();
-    case Qt::ImCursorPosition:
-        return int(cursor - windowStart);
-    case Qt::ImAnchorPosition:
-        return int(std::clamp(m_text.anchor(), windowStart, windowEnd) - windowStart);
-    case Qt::ImSurroundingText:
-        return m_text.text().mid(windowStart, windowEnd - windowStart);
+    case Qt::ImFont: return font();
+    case Qt::ImCursorPosition: return int(cursor - windowStart);
+    case Qt::ImAnchorPosition: return int(std::clamp(m_text.anchor(), windowStart, windowEnd) - windowStart);
+    case Qt::ImSurroundingText: return m_text.text().mid(windowStart, windowEnd - windowStart);
     case Qt::ImCurrentSelection: {
         const qsizetype from = std::clamp(m_text.selectionStart(), windowStart, windowEnd);
         const qsizetype to = std::clamp(m_text.selectionEnd(), windowStart, windowEnd);
         return m_text.text().mid(from, to - from);
     }
-    case Qt::ImTextBeforeCursor:
-        return m_text.text().mid(windowStart, cursor - windowStart);
-    case Qt::ImTextAfterCursor:
-        return m_text.text().mid(cursor, windowEnd - cursor);
-    case Qt::ImMaximumTextLength:
-        return MaxLength;
-    case Qt::ImAbsolutePosition:
-        return int(cursor);
-    case Qt::ImReadOnly:
-        return false;
-    default:
-        return QWidget::inputMethodQuery(query);
+    case Qt::ImTextBeforeCursor: return m_text.text().mid(windowStart, cursor - windowStart);
+    case Qt::ImTextAfterCursor: return m_text.text().mid(cursor, windowEnd - cursor);
+    case Qt::ImMaximumTextLength: return MaxLength;
+    case Qt::ImAbsolutePosition: return int(cursor);
+    case Qt::ImReadOnly: return false;
+    default: return QWidget::inputMethodQuery(query);
     }
 }
 
@@ -416,8 +405,7 @@ QMenu *EntryLine::createContextMenu()
     add("edit-cut", "Cu&t", QKeySequence::Cut, selection, [this] { cut(); });
     add("edit-copy", "&Copy", QKeySequence::Copy, selection, [this] { copy(); });
     add("edit-paste", "&Paste", QKeySequence::Paste, clipboardHasText, [this] { paste(); });
-    add("edit-delete", "Delete", QKeySequence::UnknownKey, selection,
-        [this] { tell(m_editor.removeSelection()); });
+    add("edit-delete", "Delete", QKeySequence::UnknownKey, selection, [this] { tell(m_editor.removeSelection()); });
     menu->addSeparator();
     add("select-all", "Select All", QKeySequence::SelectAll,
         !m_text.text().isEmpty() && selectionLength() != m_text.size(), [this] { selectAll(); });
@@ -585,10 +573,7 @@ const EntrySlice &EntryLine::slice() const
 
 int EntryLine::caretX() const { return qRound(slice().caretX()); }
 
-int EntryLine::positionAt(const QPoint &point) const
-{
-    return int(slice().positionAt(point.x() - textRect().left()));
-}
+int EntryLine::positionAt(const QPoint &point) const { return int(slice().positionAt(point.x() - textRect().left())); }
 
 QRect EntryLine::characterRect(int position) const
 {

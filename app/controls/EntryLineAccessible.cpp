@@ -5,8 +5,7 @@
 
 EntryLineAccessible::EntryLineAccessible(EntryLine *line)
     : TextAccessible(line, QAccessible::EditableText)
-{
-}
+{ }
 
 void EntryLineAccessible::install() { installFor<EntryLineAccessible, EntryLine>(); }
 
@@ -94,9 +93,7 @@ void EntryLineAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type
         to = text.nextCharacter(offset);
         from = text.previousCharacter(to);
         break;
-    case QAccessible::WordBoundary:
-        text.wordAround(offset, &from, &to);
-        break;
+    case QAccessible::WordBoundary: text.wordAround(offset, &from, &to); break;
     default:
         // One line: a sentence, a paragraph or a line is all of it.
         break;
@@ -129,7 +126,10 @@ void EntryLineAccessible::scrollToSubstring(int startIndex, int endIndex)
     line()->setCursorPosition(startIndex);
 }
 
-void EntryLineAccessible::deleteText(int startOffset, int endOffset) { line()->replace(startOffset, endOffset, QString()); }
+void EntryLineAccessible::deleteText(int startOffset, int endOffset)
+{
+    line()->replace(startOffset, endOffset, QString());
+}
 
 void EntryLineAccessible::insertText(int offset, const QString &text) { line()->replace(offset, offset, text); }
 

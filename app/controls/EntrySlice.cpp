@@ -74,10 +74,7 @@ qsizetype EntrySlice::fromSlice(int slicePosition) const
     return m_text.onCharacterStart(m_start + position);
 }
 
-int EntrySlice::caretInSlice() const
-{
-    return toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor);
-}
+int EntrySlice::caretInSlice() const { return toSlice(m_text.cursor()) + (m_preedit.isEmpty() ? 0 : m_preeditCursor); }
 
 void EntrySlice::build(const QFont &font)
 {
@@ -122,8 +119,7 @@ void EntrySlice::update(const QFont &font, qreal width)
     const qsizetype cursor = m_text.cursor();
     const bool nearStart = m_start > 0 && cursor < m_start + kSliceMargin;
     const bool nearEnd = m_end < m_text.size() && cursor > m_end - kSliceMargin;
-    if (!m_valid || m_generation != m_text.generation() || font != m_font || nearStart || nearEnd
-        || !holds(cursor)) {
+    if (!m_valid || m_generation != m_text.generation() || font != m_font || nearStart || nearEnd || !holds(cursor)) {
         build(font);
         // The text at the edge where the line starts stays where it was; if
         // the caret is out of view, the scrolling brings it back.

@@ -26,7 +26,7 @@ bool isBlank(QChar c) { return c.isSpace(); }
 bool EntryText::isInsidePair(qsizetype position) const
 {
     return position > 0 && position < m_text.size() && m_text.at(position).isLowSurrogate()
-        && m_text.at(position - 1).isHighSurrogate();
+           && m_text.at(position - 1).isHighSurrogate();
 }
 
 qsizetype EntryText::onCharacterStart(qsizetype position) const
@@ -114,12 +114,16 @@ QList<EntryText::Change> EntryText::moveSelection(qsizetype position)
     const QString moved = selectedText();
     // Where the text goes once it has left its place.
     const qsizetype at = position > to ? position - moved.size() : position;
-    const QList<Change> changes{apply(from, to, QString()), apply(at, at, moved)};
+    QList<Change> changes{apply(from, to, QString()), apply(at, at, moved)};
     // Halves of pairs that the move joined at its ends are taken in whole.
     m_anchor = onCharacterStart(at);
     m_cursor = pastPair(m_cursor);
     m_redo.clear();
-    pushStep({{{from, moved, QString()}, {at, QString(), moved}}, cursorBefore, anchorBefore, m_cursor, m_anchor,
+    pushStep({{{from, moved, QString()}, {at, QString(), moved}},
+              cursorBefore,
+              anchorBefore,
+              m_cursor,
+              m_anchor,
               Kind::Other});
     m_openStep = false;
     return changes;
@@ -149,8 +153,7 @@ bool EntryText::addToOpenStep(const Edit &edit, Kind kind)
             return false;
         last.removed += edit.removed;
         break;
-    case Kind::Other:
-        return false;
+    case Kind::Other: return false;
     }
     step.cursorAfter = m_cursor;
     step.anchorAfter = m_anchor;
@@ -241,7 +244,7 @@ bool EntryText::isRegionalIndicatorAt(qsizetype position) const
 {
     // U+1F1E6 to U+1F1FF, as surrogate pairs.
     return position >= 0 && position + 1 < m_text.size() && m_text.at(position).unicode() == 0xD83C
-        && m_text.at(position + 1).unicode() >= 0xDDE6 && m_text.at(position + 1).unicode() <= 0xDDFF;
+           && m_text.at(position + 1).unicode() >= 0xDDE6 && m_text.at(position + 1).unicode() <= 0xDDFF;
 }
 
 QTextBoundaryFinder EntryText::finderIn(const Span &window, QTextBoundaryFinder::BoundaryType type,

@@ -134,8 +134,7 @@ private:
     bool isRegionalIndicatorAt(qsizetype position) const;
     qsizetype characterBoundary(qsizetype position, bool forward) const;
     // A finder of boundaries in window, set at position.
-    QTextBoundaryFinder finderIn(const Span &window, QTextBoundaryFinder::BoundaryType type,
-                                 qsizetype position) const;
+    QTextBoundaryFinder finderIn(const Span &window, QTextBoundaryFinder::BoundaryType type, qsizetype position) const;
     // Where the word, the blank run or the mark at position ends.
     qsizetype segmentEnd(qsizetype position) const;
     // Typing or deleting in a row: the edit joins the open step it goes on from.

@@ -9,10 +9,9 @@
 #include "app/controls/log/LogStore.h"
 
 LogCursor::LogCursor(const LogStore &store, const LogLayout &layout)
-    : m_store(store)
-    , m_layout(layout)
-{
-}
+    : m_store(store),
+      m_layout(layout)
+{ }
 
 void LogCursor::moveCaret(qint64 offset, bool keepAnchor)
 {
@@ -41,8 +40,7 @@ bool LogCursor::moveByKey(int key, Qt::KeyboardModifiers modifiers, int pageRows
     const qint64 target = movedBy(key, modifiers, pageRows);
     if (target < 0)
         return false;
-    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
-        || key == Qt::Key_PageDown;
+    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     if (vertical && m_wantedX < 0)
         m_wantedX = caretX();
     else if (!vertical)

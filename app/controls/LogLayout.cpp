@@ -21,10 +21,9 @@ constexpr int kMostLayouts = 1024;
 } // namespace
 
 LogLayout::LogLayout(const LogStore &store, QAbstractScrollArea *box)
-    : m_store(store)
-    , m_box(box)
-{
-}
+    : m_store(store),
+      m_box(box)
+{ }
 
 LogLayout::~LogLayout() = default;
 
@@ -42,8 +41,7 @@ QTextLayout &LogLayout::layoutOf(qint64 lineNumber) const
     if (m_layouts.size() >= kMostLayouts) {
         // Lines laid out for the view but not painted, while the window is
         // minimized, say, go here.
-        m_layouts.removeIf(
-            [lineNumber](const auto &it) { return std::abs(it.key() - lineNumber) > kMostLayouts / 4; });
+        m_layouts.removeIf([lineNumber](const auto &it) { return std::abs(it.key() - lineNumber) > kMostLayouts / 4; });
     }
     std::shared_ptr<QTextLayout> &layout = m_layouts[lineNumber];
 

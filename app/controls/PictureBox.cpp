@@ -14,7 +14,8 @@ class PictureBoxAccessible : public QAccessibleWidget
 {
 public:
     explicit PictureBoxAccessible(PictureBox *picture)
-        : QAccessibleWidget(picture, QAccessible::Graphic) {}
+        : QAccessibleWidget(picture, QAccessible::Graphic)
+    { }
 
     QStringList actionNames() const override
     {
@@ -56,10 +57,7 @@ PictureBox::PictureBox(const QString &resource, QWidget *parent)
     setScaledContents(false);
 }
 
-bool PictureBox::takesClicks() const
-{
-    return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked));
-}
+bool PictureBox::takesClicks() const { return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked)); }
 
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
@@ -69,8 +67,7 @@ void PictureBox::mousePressEvent(QMouseEvent *event)
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click) {

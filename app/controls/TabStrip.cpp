@@ -9,13 +9,14 @@ class FixedHeightTabBar : public QTabBar
 {
 public:
     FixedHeightTabBar(int height, QWidget *parent)
-        : QTabBar(parent), m_height(height) { setExpanding(false); }
+        : QTabBar(parent),
+          m_height(height)
+    {
+        setExpanding(false);
+    }
 
 protected:
-    QSize tabSizeHint(int index) const override
-    {
-        return QSize(QTabBar::tabSizeHint(index).width(), m_height);
-    }
+    QSize tabSizeHint(int index) const override { return QSize(QTabBar::tabSizeHint(index).width(), m_height); }
 
 private:
     int m_height;

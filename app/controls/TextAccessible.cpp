@@ -2,8 +2,7 @@
 
 TextAccessible::TextAccessible(QWidget *widget, QAccessible::Role role)
     : QAccessibleWidget(widget, role)
-{
-}
+{ }
 
 void *TextAccessible::interface_cast(QAccessible::InterfaceType type)
 {

@@ -11,8 +11,8 @@ class TextAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 public:
     TextAccessible(QWidget *widget, QAccessible::Role role);
 
-    using QAccessibleWidget::text;
     using QAccessibleTextInterface::text;
+    using QAccessibleWidget::text;
 
     void *interface_cast(QAccessible::InterfaceType type) override;
 

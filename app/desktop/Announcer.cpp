@@ -142,10 +142,7 @@ void Announcer::scheduleTick()
     m_tick.start(int(std::clamp<qint64>(std::min(untilQuiet, untilDue), 1, LongestHoldMs)));
 }
 
-bool Announcer::hasHeldLines() const
-{
-    return m_heldLines > 0 || (!m_unendedLine.isEmpty() && !m_unendedSaid);
-}
+bool Announcer::hasHeldLines() const { return m_heldLines > 0 || (!m_unendedLine.isEmpty() && !m_unendedSaid); }
 
 void Announcer::sayHeldLines()
 {

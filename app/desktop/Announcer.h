@@ -60,9 +60,9 @@ private:
     QElapsedTimer m_sinceText; // since the log last showed new text
     QElapsedTimer m_sinceSaid; // since held lines were last said
     int m_holdMs = FirstHoldMs;
-    QStringList m_heldTexts;   // statuses that wait for the lines before them
-    QString m_unendedLine;    // the shown line that has no end yet
-    QString m_newestLine;     // the newest ended line
+    QStringList m_heldTexts; // statuses that wait for the lines before them
+    QString m_unendedLine; // the shown line that has no end yet
+    QString m_newestLine; // the newest ended line
     qsizetype m_heldLines = 0; // ended lines after the first of the burst
     bool m_newSinceSaid = false;
     bool m_unendedSaid = false;

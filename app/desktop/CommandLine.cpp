@@ -8,19 +8,23 @@ namespace {
 // Qt's window-system options: QGuiApplication's, the X11 platform's and
 // QApplication's. Each takes a value unless listed as a switch.
 const char *const QtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "session",
-    "qwindowgeometry", "qwindowicon", "qwindowtitle", "qmljsdebugger",
-    "display", "geometry", "title", "icon", "name",
-    "style", "stylesheet",
+    "platform",      "platformpluginpath",
+    "platformtheme", "plugin",
+    "session",       "qwindowgeometry",
+    "qwindowicon",   "qwindowtitle",
+    "qmljsdebugger", "display",
+    "geometry",      "title",
+    "icon",          "name",
+    "style",         "stylesheet",
 };
-const char *const QtSwitches[] = { "reverse", "widgetcount" };
+const char *const QtSwitches[] = {"reverse", "widgetcount"};
 
 } // namespace
 
 CommandLine::CommandLine(const QStringList &arguments)
-    : m_help(QStringList{ QStringLiteral("h"), QStringLiteral("help") }, tr("Shows this help and exits."))
-    , m_version(QStringList{ QStringLiteral("v"), QStringLiteral("version") }, tr("Shows the version and exits."))
-    , m_listenAddress(QStringLiteral("listen-address"),
+    : m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, tr("Shows this help and exits.")),
+      m_version(QStringList{QStringLiteral("v"), QStringLiteral("version")}, tr("Shows the version and exits.")),
+      m_listenAddress(QStringLiteral("listen-address"),
                       tr("Listens on this address alone instead of on every address of the "
                          "computer: an IPv4 or IPv6 address, or a host name, which stands for "
                          "every address it resolves to."),
@@ -65,7 +69,7 @@ bool CommandLine::readListenAddress(const QString &value)
     QHostAddress address;
     if (address.setAddress(bracketed ? text.mid(1, text.size() - 2) : text)
         && (!bracketed || address.protocol() == QAbstractSocket::IPv6Protocol)) {
-        m_listenAddresses = { address };
+        m_listenAddresses = {address};
         return true;
     }
     if (bracketed) {
@@ -77,8 +81,7 @@ bool CommandLine::readListenAddress(const QString &value)
     const QHostInfo host = QHostInfo::fromName(text);
     m_listenAddresses = host.addresses();
     if (m_listenAddresses.isEmpty()) {
-        m_error = tr("'%1' is neither an address nor a host name that resolves: %2.")
-                      .arg(value, host.errorString());
+        m_error = tr("'%1' is neither an address nor a host name that resolves: %2.").arg(value, host.errorString());
         return false;
     }
     return true;

@@ -16,9 +16,9 @@ public:
 
     // The signals and the connections' holder must outlive this object.
     DeliveryOnQuit(TerminationSignals &termination, ClosingConnections &closing)
-        : m_termination(termination), m_closing(closing)
-    {
-    }
+        : m_termination(termination),
+          m_closing(closing)
+    { }
     ~DeliveryOnQuit();
 
     DeliveryOnQuit(const DeliveryOnQuit &) = delete;

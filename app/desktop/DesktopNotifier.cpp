@@ -35,7 +35,8 @@ class NotificationSignals : public QDBusAbstractInterface
 
 public:
     NotificationSignals(const QDBusConnection &bus, QObject *parent)
-        : QDBusAbstractInterface(QString(), kPath, kInterface.toLatin1().constData(), bus, parent) {}
+        : QDBusAbstractInterface(QString(), kPath, kInterface.toLatin1().constData(), bus, parent)
+    { }
 
 signals:
     void ActivationToken(uint id, const QString &token);
@@ -84,7 +85,9 @@ std::pair<qsizetype, qsizetype> newestLine(const QString &text)
 } // namespace
 
 DesktopNotifier::DesktopNotifier(QWidget *window, const QDBusConnection &bus)
-    : QObject(window), m_window(window), m_bus(bus),
+    : QObject(window),
+      m_window(window),
+      m_bus(bus),
       m_serviceWatcher(new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this))
 {
     m_window->installEventFilter(this);
@@ -96,8 +99,7 @@ DesktopNotifier::DesktopNotifier(QWidget *window, const QDBusConnection &bus)
     connect(notifications, &NotificationSignals::ActivationToken, this, &DesktopNotifier::onActivationToken);
     connect(notifications, &NotificationSignals::ActionInvoked, this, &DesktopNotifier::onActionInvoked);
     connect(notifications, &NotificationSignals::NotificationClosed, this, &DesktopNotifier::onNotificationClosed);
-    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            &DesktopNotifier::onServiceOwnerChanged);
+    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &DesktopNotifier::onServiceOwnerChanged);
 }
 
 void DesktopNotifier::textArrived(const QString &text)
@@ -212,16 +214,10 @@ void DesktopNotifier::sendPending()
     if (m_pendingBody.isEmpty() || m_notifying)
         return;
     switch (m_service) {
-    case Service::Unknown:
-        askCapabilities();
-        return;
-    case Service::Asking:
-        return;
-    case Service::Absent:
-        m_pendingBody.clear();
-        return;
-    case Service::Known:
-        break;
+    case Service::Unknown: askCapabilities(); return;
+    case Service::Asking: return;
+    case Service::Absent: m_pendingBody.clear(); return;
+    case Service::Known: break;
     }
     const QString desktopEntry = QGuiApplication::desktopFileName();
     QVariantMap hints{{QStringLiteral("category"), kCategory}};

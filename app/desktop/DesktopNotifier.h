@@ -63,13 +63,13 @@ private:
     // The question about the service now on the bus; an answer to an older
     // one, asked of a service that has since gone or come, is let go.
     const QDBusPendingCallWatcher *m_asking = nullptr;
-    bool m_bodyMarkup = false;     // the server reads markup in the body
+    bool m_bodyMarkup = false; // the server reads markup in the body
     bool m_serverActivates = false; // the server brings the window forward itself, given no default action
-    uint m_id = 0;                 // the server's id of the notification shown; 0: none
-    bool m_notifying = false;      // a Notify call is on its way: its id is not known yet
-    bool m_closeWanted = false;    // close the notification once its id is known
+    uint m_id = 0; // the server's id of the notification shown; 0: none
+    bool m_notifying = false; // a Notify call is on its way: its id is not known yet
+    bool m_closeWanted = false; // close the notification once its id is known
     QList<uint> m_closedMeanwhile; // ids closed while a Notify call was on its way
-    QString m_pendingBody;         // the newest body, not yet sent
-    QString m_activationToken;     // the server's token for the action that comes next
-    QString m_unfinishedLine;      // the start of a line whose end has not arrived yet
+    QString m_pendingBody; // the newest body, not yet sent
+    QString m_activationToken; // the server's token for the action that comes next
+    QString m_unfinishedLine; // the start of a line whose end has not arrived yet
 };

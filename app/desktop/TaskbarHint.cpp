@@ -38,8 +38,8 @@ void skipTaskbar(QWidget *window)
         return;
     // The toolkit merges its own states into this property when it maps the
     // window, so the hint set here stays.
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()),
-                        atoms.state, XCB_ATOM_ATOM, 32, 1, &atoms.skip);
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()), atoms.state, XCB_ATOM_ATOM, 32,
+                        1, &atoms.skip);
     xcb_flush(connection);
 }
 

@@ -9,10 +9,10 @@
 
 namespace {
 
-const int Signals[] = { SIGTERM, SIGHUP, SIGINT };
+const int Signals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The signal handler may only write to a socket: the event loop reads it.
-int signalSocket[2] = { -1, -1 };
+int signalSocket[2] = {-1, -1};
 
 void onSignal(int)
 {
@@ -56,7 +56,6 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::takeSignal()
 {
     char bytes[16];
-    while (::read(signalSocket[1], bytes, sizeof bytes) > 0) {
-    }
+    while (::read(signalSocket[1], bytes, sizeof bytes) > 0) { }
     emit received();
 }

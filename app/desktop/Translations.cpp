@@ -8,7 +8,8 @@ namespace {
 // Qt mirrors every window when this text of its own reads "RTL": it is
 // carried in the program's translations too, so that a right-to-left
 // language mirrors the window also where Qt's translations are not installed.
-[[maybe_unused]] const struct {
+[[maybe_unused]] const struct
+{
     const char *source;
     const char *comment;
 } LayoutDirection = QT_TRANSLATE_NOOP3(
@@ -32,10 +33,7 @@ Translations::Translations()
     }
 }
 
-Translations::Translations(const QLocale &language)
-{
-    load(language);
-}
+Translations::Translations(const QLocale &language) { load(language); }
 
 bool Translations::load(const QLocale &language)
 {

@@ -26,13 +26,11 @@ void writeAll(int fd, const char *data, size_t size)
 
 } // namespace
 
-QString WindowSystemStart::noDisplayText()
-{
-    return tr("no display to open the window on");
-}
+QString WindowSystemStart::noDisplayText() { return tr("no display to open the window on"); }
 
 WindowSystemStart::WindowSystemStart(const QByteArray &programName, const QString &noDisplayText)
-    : m_programName(programName), m_noDisplayText(noDisplayText.toLocal8Bit())
+    : m_programName(programName),
+      m_noDisplayText(noDisplayText.toLocal8Bit())
 {
     std::fflush(stderr);
     // A file in memory, not a pipe: nothing reads it while Qt writes, and a
@@ -45,10 +43,7 @@ WindowSystemStart::WindowSystemStart(const QByteArray &programName, const QStrin
     m_previousHandler = qInstallMessageHandler(handleMessage);
 }
 
-WindowSystemStart::~WindowSystemStart()
-{
-    finish();
-}
+WindowSystemStart::~WindowSystemStart() { finish(); }
 
 void WindowSystemStart::finish()
 {

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,9 +21,9 @@
 #include <unistd.h>
 
 #include "app/controls/ChatLog.h"
+#include "app/controls/EntryLine.h"
 #include "app/controls/PictureBox.h"
 #include "app/controls/TabStrip.h"
-#include "app/controls/EntryLine.h"
 #include "net/SocketComponent.h"
 
 namespace ChatTesting {
@@ -45,7 +45,7 @@ bool hasIPv6Loopback()
 QHostAddress addressNotOnThisMachine()
 {
     const auto own = QNetworkInterface::allAddresses();
-    for (const char *example : { "198.51.100.1", "203.0.113.1", "192.0.2.1" }) {
+    for (const char *example : {"198.51.100.1", "203.0.113.1", "192.0.2.1"}) {
         const QHostAddress address(QString::fromLatin1(example));
         if (!own.contains(address))
             return address;
@@ -62,10 +62,7 @@ std::unique_ptr<Form1> openWindow(ClosingConnections *closing)
     return window;
 }
 
-void click(QWidget *widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-}
+void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
 
 void typeInto(QWidget *box, const QString &text)
 {
@@ -166,7 +163,7 @@ bool linkThroughControls(Form1 &server, Form1 &client, quint16 port)
         return false;
     connectThroughControls(client, QStringLiteral("127.0.0.1"), portText);
     return QTest::qWaitFor([&] { return client.Label7->text() == Status::Connected; }, 20000)
-        && QTest::qWaitFor([&] { return server.Winsock1->isConnected(); }, 20000);
+           && QTest::qWaitFor([&] { return server.Winsock1->isConnected(); }, 20000);
 }
 
 bool chooseEmoticon(Form1 &window, QAction *entry)
@@ -227,10 +224,12 @@ bool RawPeer::connectTo(quint16 port, int timeoutMs, const QHostAddress &address
 {
     adopt(new QTcpSocket);
     socket->connectToHost(address, port);
-    (void)QTest::qWaitFor([&] { // the state tells which way it ended
-        const auto state = socket->state();
-        return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
-    }, timeoutMs);
+    (void)QTest::qWaitFor(
+        [&] { // the state tells which way it ended
+            const auto state = socket->state();
+            return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
+        },
+        timeoutMs);
     return socket->state() == QAbstractSocket::ConnectedState;
 }
 
@@ -266,11 +265,11 @@ bool linkWithRawPeer(Form1 &window, Side side, RawPeer &peer, int timeoutMs)
         const quint16 port = freeTcpPort();
         listenThroughControls(window, QString::number(port));
         return peer.connectTo(port, timeoutMs)
-            && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, timeoutMs);
+               && QTest::qWaitFor([&] { return window.Winsock1->isConnected(); }, timeoutMs);
     }
     connectThroughControls(window, QStringLiteral("127.0.0.1"), QString::number(peer.listen()));
     return peer.waitForClient(timeoutMs)
-        && QTest::qWaitFor([&] { return window.Label7->text() == Status::Connected; }, timeoutMs);
+           && QTest::qWaitFor([&] { return window.Label7->text() == Status::Connected; }, timeoutMs);
 }
 
 StalledPeer::~StalledPeer()
@@ -311,10 +310,12 @@ void StalledPeer::read(qint64 limit)
 
 bool StalledPeer::readToTheEnd(int timeoutMs)
 {
-    return QTest::qWaitFor([&] {
-        read();
-        return ended;
-    }, timeoutMs);
+    return QTest::qWaitFor(
+        [&] {
+            read();
+            return ended;
+        },
+        timeoutMs);
 }
 
 qint64 StalledPeer::waiting() const
@@ -332,10 +333,7 @@ quint16 StalledPeer::localPort() const
     return ntohs(address.sin_port);
 }
 
-void StalledPeer::send(const QByteArray &bytes)
-{
-    ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-}
+void StalledPeer::send(const QByteArray &bytes) { ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
 
 void StalledPeer::halfClose() { ::shutdown(m_fd, SHUT_WR); }
 

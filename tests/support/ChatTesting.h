@@ -63,7 +63,8 @@ void typeInto(QWidget *box, const QString &text);
 QMessageBox *waitForMessageBox(Form1 &window, int timeoutMs = 10000);
 
 // Answers the window's next message box with OK and gives its text and title.
-struct AnsweredBox {
+struct AnsweredBox
+{
     bool shown = false;
     QString text;
     QString title;
@@ -73,7 +74,8 @@ AnsweredBox answerMessageBox(Form1 &window, int timeoutMs = 10000);
 
 // Two windows of the program in this process: one listens through its Listen
 // button, the other connects to it through its Connect button.
-struct LinkedWindows {
+struct LinkedWindows
+{
     std::unique_ptr<Form1> server = openWindow();
     std::unique_ptr<Form1> client = openWindow();
     quint16 port = 0;
@@ -131,7 +133,8 @@ QString shownToolTip(const QWidget *widget);
 
 // A peer of the test's own on 127.0.0.1 that keeps every byte it receives:
 // a server that takes one client, or a client.
-struct RawPeer {
+struct RawPeer
+{
     QTcpServer server;
     std::unique_ptr<QTcpSocket> socket;
     QByteArray received;

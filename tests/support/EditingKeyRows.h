@@ -32,15 +32,14 @@ inline void addEditingKeyRows()
     QTest::newRow("Left at the start") << u"abc"_s << 0 << 0 << K{Qt::Key_Left} << u"abc"_s << 0 << 0;
     QTest::newRow("Right at the end") << u"abc"_s << 3 << 3 << K{Qt::Key_Right} << u"abc"_s << 3 << 3;
     QTest::newRow("Shift+Right") << u"abc"_s << 1 << 1 << K{shift | Qt::Key_Right} << u"abc"_s << 2 << 1;
-    QTest::newRow("Shift+Right twice")
-        << u"abc"_s << 1 << 1 << K{shift | Qt::Key_Right, shift | Qt::Key_Right} << u"abc"_s << 3 << 1;
+    QTest::newRow("Shift+Right twice") << u"abc"_s << 1 << 1 << K{shift | Qt::Key_Right, shift | Qt::Key_Right}
+                                       << u"abc"_s << 3 << 1;
     QTest::newRow("Shift+Left") << u"abc"_s << 3 << 3 << K{shift | Qt::Key_Left} << u"abc"_s << 2 << 3;
     QTest::newRow("Shift+Left back over a selection")
         << u"abc"_s << 2 << 1 << K{shift | Qt::Key_Left} << u"abc"_s << 1 << 1;
     QTest::newRow("Ctrl+Right") << hello << 0 << 0 << K{ctrl | Qt::Key_Right} << hello << 6 << 6;
     QTest::newRow("Ctrl+Right from inside a word") << hello << 3 << 3 << K{ctrl | Qt::Key_Right} << hello << 6 << 6;
-    QTest::newRow("Ctrl+Right from the last word")
-        << hello << 6 << 6 << K{ctrl | Qt::Key_Right} << hello << 11 << 11;
+    QTest::newRow("Ctrl+Right from the last word") << hello << 6 << 6 << K{ctrl | Qt::Key_Right} << hello << 11 << 11;
     QTest::newRow("Ctrl+Right over two blanks")
         << u"ab  cd"_s << 0 << 0 << K{ctrl | Qt::Key_Right} << u"ab  cd"_s << 4 << 4;
     QTest::newRow("Ctrl+Left") << hello << 11 << 11 << K{ctrl | Qt::Key_Left} << hello << 6 << 6;
@@ -55,8 +54,7 @@ inline void addEditingKeyRows()
     QTest::newRow("Home drops the selection") << u"abcd"_s << 3 << 1 << K{Qt::Key_Home} << u"abcd"_s << 0 << 0;
     QTest::newRow("Backspace") << u"abc"_s << 2 << 2 << K{Qt::Key_Backspace} << u"ac"_s << 1 << 1;
     QTest::newRow("Backspace at the start") << u"abc"_s << 0 << 0 << K{Qt::Key_Backspace} << u"abc"_s << 0 << 0;
-    QTest::newRow("Backspace over a selection")
-        << u"abcd"_s << 3 << 1 << K{Qt::Key_Backspace} << u"ad"_s << 1 << 1;
+    QTest::newRow("Backspace over a selection") << u"abcd"_s << 3 << 1 << K{Qt::Key_Backspace} << u"ad"_s << 1 << 1;
     QTest::newRow("Delete") << u"abc"_s << 1 << 1 << K{Qt::Key_Delete} << u"ac"_s << 1 << 1;
     QTest::newRow("Delete at the end") << u"abc"_s << 3 << 3 << K{Qt::Key_Delete} << u"abc"_s << 3 << 3;
     QTest::newRow("Delete over a selection") << u"abcd"_s << 1 << 3 << K{Qt::Key_Delete} << u"ad"_s << 1 << 1;
@@ -66,8 +64,7 @@ inline void addEditingKeyRows()
     QTest::newRow("Ctrl+Backspace over a selection")
         << hello << 8 << 2 << K{ctrl | Qt::Key_Backspace} << u"herld"_s << 2 << 2;
     QTest::newRow("Ctrl+Delete") << hello << 0 << 0 << K{ctrl | Qt::Key_Delete} << u"world"_s << 0 << 0;
-    QTest::newRow("Ctrl+Delete inside a word")
-        << hello << 2 << 2 << K{ctrl | Qt::Key_Delete} << u"heworld"_s << 2 << 2;
+    QTest::newRow("Ctrl+Delete inside a word") << hello << 2 << 2 << K{ctrl | Qt::Key_Delete} << u"heworld"_s << 2 << 2;
     QTest::newRow("Right in a text read from the right") << hebrew << 2 << 2 << K{Qt::Key_Right} << hebrew << 1 << 1;
     QTest::newRow("Left in a text read from the right") << hebrew << 2 << 2 << K{Qt::Key_Left} << hebrew << 3 << 3;
     QTest::newRow("Ctrl+Left in a text read from the right")
@@ -79,19 +76,18 @@ inline void addEditingKeyRows()
     QTest::newRow("Ctrl+Z after typing in a row")
         << u"ab"_s << 2 << 2 << K{Qt::Key_C, Qt::Key_D, ctrl | Qt::Key_Z} << u"ab"_s << 2 << 2;
     QTest::newRow("Ctrl+Z after typing split by caret moves")
-        << u"ab"_s << 2 << 2 << K{Qt::Key_C, Qt::Key_Left, Qt::Key_Right, Qt::Key_D, ctrl | Qt::Key_Z} << u"abc"_s
-        << 3 << 3;
+        << u"ab"_s << 2 << 2 << K{Qt::Key_C, Qt::Key_Left, Qt::Key_Right, Qt::Key_D, ctrl | Qt::Key_Z} << u"abc"_s << 3
+        << 3;
     QTest::newRow("Ctrl+Z after typing over a selection")
         << u"abcd"_s << 1 << 3 << K{Qt::Key_X, Qt::Key_Y, ctrl | Qt::Key_Z} << u"abcd"_s << 1 << 3;
     QTest::newRow("Ctrl+Z after Backspaces in a row")
         << u"abcd"_s << 4 << 4 << K{Qt::Key_Backspace, Qt::Key_Backspace, ctrl | Qt::Key_Z} << u"abcd"_s << 4 << 4;
     QTest::newRow("Ctrl+Z with nothing to undo") << u"abc"_s << 1 << 1 << K{ctrl | Qt::Key_Z} << u"abc"_s << 1 << 1;
-    QTest::newRow("Ctrl+Shift+Z")
-        << u"ab"_s << 2 << 2 << K{Qt::Key_C, ctrl | Qt::Key_Z, ctrl | shift | Qt::Key_Z} << u"abc"_s << 3 << 3;
+    QTest::newRow("Ctrl+Shift+Z") << u"ab"_s << 2 << 2 << K{Qt::Key_C, ctrl | Qt::Key_Z, ctrl | shift | Qt::Key_Z}
+                                  << u"abc"_s << 3 << 3;
     QTest::newRow("Right over a surrogate pair") << pair << 1 << 1 << K{Qt::Key_Right} << pair << 3 << 3;
     QTest::newRow("Left over a surrogate pair") << pair << 3 << 3 << K{Qt::Key_Left} << pair << 1 << 1;
-    QTest::newRow("Shift+Right over a surrogate pair")
-        << pair << 1 << 1 << K{shift | Qt::Key_Right} << pair << 3 << 1;
+    QTest::newRow("Shift+Right over a surrogate pair") << pair << 1 << 1 << K{shift | Qt::Key_Right} << pair << 3 << 1;
     QTest::newRow("Delete of a surrogate pair") << pair << 1 << 1 << K{Qt::Key_Delete} << u"ab"_s << 1 << 1;
     QTest::newRow("Backspace of a surrogate pair") << pair << 3 << 3 << K{Qt::Key_Backspace} << u"ab"_s << 1 << 1;
     QTest::newRow("Right over a letter with a mark") << mark << 1 << 1 << K{Qt::Key_Right} << mark << 3 << 3;

@@ -28,16 +28,15 @@ bool isDirectionMark(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 
 bool isMark(QChar::Category category)
 {
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
-        || category == QChar::Mark_Enclosing;
+           || category == QChar::Mark_Enclosing;
 }
 
 // What joins the character before it without being a mark.
 bool joinsAsOther(char32_t c, QChar::Category category)
 {
-    return category == QChar::Other_Format
-        || (c >= 0x1F3FB && c <= 0x1F3FF) // emoji modifiers (skin tones)
-        || c == 0xFF9E || c == 0xFF9F     // halfwidth katakana sound marks
-        || c == 0x0E33 || c == 0x0EB3;    // Thai and Lao sara am
+    return category == QChar::Other_Format || (c >= 0x1F3FB && c <= 0x1F3FF) // emoji modifiers (skin tones)
+           || c == 0xFF9E || c == 0xFF9F // halfwidth katakana sound marks
+           || c == 0x0E33 || c == 0x0EB3; // Thai and Lao sara am
 }
 
 // Hangul jamo and syllables, by the part of a syllable they are.
@@ -60,16 +59,12 @@ Hangul hangulOf(char32_t c)
 bool joinsSyllable(Hangul before, Hangul after)
 {
     switch (before) {
-    case Hangul::Leading:
-        return after != Hangul::None && after != Hangul::Trailing;
+    case Hangul::Leading: return after != Hangul::None && after != Hangul::Trailing;
     case Hangul::Vowel:
-    case Hangul::LeadingVowel:
-        return after == Hangul::Vowel || after == Hangul::Trailing;
+    case Hangul::LeadingVowel: return after == Hangul::Vowel || after == Hangul::Trailing;
     case Hangul::Trailing:
-    case Hangul::Whole:
-        return after == Hangul::Trailing;
-    case Hangul::None:
-        break;
+    case Hangul::Whole: return after == Hangul::Trailing;
+    case Hangul::None: break;
     }
     return false;
 }
@@ -93,9 +88,9 @@ bool GraphemeLimit::shows(char32_t c)
     const Hangul hangul = hangulOf(c);
     const QChar::Category category = hangul == Hangul::None ? categoryOf(c) : QChar::Letter_Other;
     const bool mark = isMark(category);
-    const bool joins = m_codePoints > 0
-        && (mark || joinsAsOther(c, category) || m_last == ZeroWidthJoiner
-            || joinsSyllable(hangulOf(m_last), hangul));
+    const bool joins =
+        m_codePoints > 0
+        && (mark || joinsAsOther(c, category) || m_last == ZeroWidthJoiner || joinsSyllable(hangulOf(m_last), hangul));
     m_last = c;
     if (!joins) {
         m_codePoints = 1;

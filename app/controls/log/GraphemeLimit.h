@@ -43,8 +43,8 @@ public:
 private:
     static constexpr char32_t ZeroWidthJoiner = 0x200D;
 
-    int m_codePoints = 0;     // of the character on screen so far
-    int m_marks = 0;          // of the same
+    int m_codePoints = 0; // of the character on screen so far
+    int m_marks = 0; // of the same
     int m_directionMarks = 0; // of the line so far
-    char32_t m_last = 0;      // the last code point, direction marks left aside
+    char32_t m_last = 0; // the last code point, direction marks left aside
 };

@@ -55,12 +55,18 @@ bool affectsDirection(QStringView text)
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         switch (QChar::direction(c)) {
-        case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO: case QChar::DirLRE:
-        case QChar::DirLRO: case QChar::DirPDF: case QChar::DirRLI: case QChar::DirLRI: case QChar::DirFSI:
-        case QChar::DirPDI:
-            return true;
-        default:
-            break;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirRLI:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return true;
+        default: break;
         }
     }
     return false;
@@ -73,7 +79,7 @@ bool isStructural(char16_t u)
     if (u < 0x20)
         return u == u'\n' || u == u'\r';
     return (u & 0xF800) == 0xD800 || u == 0x2028 || u == 0x2029 || (u >= 0x202A && u <= 0x202E)
-        || (u >= 0x2066 && u <= 0x2069);
+           || (u >= 0x2066 && u <= 0x2069);
 }
 
 // Which UTF-16 units only make a line longer: not structural, and starting
@@ -127,8 +133,8 @@ qsizetype nextSpecial(const char16_t *chars, qsizetype i, qsizetype size)
             constexpr quint64 belowSpace = 0x0020002000200020ULL;
             constexpr quint64 ones = 0x0001000100010001ULL;
             const quint64 softHyphens = word ^ 0x00AD00AD00AD00ADULL; // zero where a soft hyphen is
-            if (((((word & lowBits) + toFirstMark) | word) & signs) != 0
-                || ((word - belowSpace) & ~word & signs) != 0 || ((softHyphens - ones) & ~softHyphens & signs) != 0)
+            if (((((word & lowBits) + toFirstMark) | word) & signs) != 0 || ((word - belowSpace) & ~word & signs) != 0
+                || ((softHyphens - ones) & ~softHyphens & signs) != 0)
                 break;
             i += 4;
         }
@@ -144,7 +150,7 @@ qsizetype nextSpecial(const char16_t *chars, qsizetype i, qsizetype size)
 bool isShownAsItself(char16_t u)
 {
     return (u >= 0x20 || u == u'\t') && u != 0x7F && u != 0xFDD0 && u != 0xFDD1
-        && u != QChar::ObjectReplacementCharacter;
+           && u != QChar::ObjectReplacementCharacter;
 }
 
 // The first item of a ring for which before(item) is false; the items are in
@@ -166,10 +172,7 @@ qsizetype firstNotBefore(const Ring<T> &ring, Before before)
 
 } // namespace
 
-LogStore::LogStore()
-{
-    m_lines.push_back({0, 0, 0, 0, 0});
-}
+LogStore::LogStore() { m_lines.push_back({0, 0, 0, 0, 0}); }
 
 QChar LogStore::shownCharacter(QChar c)
 {
@@ -357,7 +360,8 @@ void LogStore::dropOldest(QString *droppedShown, qint64 shownBefore)
     // kKeptLength, and no later than kKeptLines lines from the end.
     const qint64 textEnd = m_textBase + m_text.size();
     const qint64 keptFrom = textEnd - kKeptLength;
-    const qsizetype after = firstNotBefore(m_lines, [keptFrom](const Line &line) { return line.textStart <= keptFrom; });
+    const qsizetype after =
+        firstNotBefore(m_lines, [keptFrom](const Line &line) { return line.textStart <= keptFrom; });
     qsizetype first = std::max<qsizetype>(0, after - 1);
     first = std::max(first, lineCount() - kKeptLines);
     first = std::min(first, lineCount() - 1);

@@ -109,15 +109,17 @@ public:
     static QChar shownCharacter(QChar c);
 
 private:
-    struct Line {
-        qint64 textStart;  // absolute offset of its first character in the text
+    struct Line
+    {
+        qint64 textStart; // absolute offset of its first character in the text
         qint64 shownStart; // absolute offset of its first character on screen
-        int length;        // characters of the text on it
-        int shownLength;   // characters on screen: the same, and closing marks, less the hidden
-        int hidden;        // characters of the text left out on screen
+        int length; // characters of the text on it
+        int shownLength; // characters on screen: the same, and closing marks, less the hidden
+        int hidden; // characters of the text left out on screen
     };
     // Closing direction marks shown at an absolute shown offset.
-    struct Closers {
+    struct Closers
+    {
         qint64 shownAt;
         QString marks;
     };
@@ -138,13 +140,13 @@ private:
     QString m_text;
     qint64 m_textBase = 0; // absolute offset of m_text's first character
     Ring<Line> m_lines;
-    Ring<Closers> m_closers;  // in order of their places, rare
-    QString m_openMarks;      // what the current append opened on its last line, as closers, innermost last
+    Ring<Closers> m_closers; // in order of their places, rare
+    QString m_openMarks; // what the current append opened on its last line, as closers, innermost last
     bool m_lineAffectsDirection = false; // the last line holds right-to-left text or direction marks
     int m_isolatesOnLine = 0; // appends shown in isolates of their own on the last line
     int m_ignoredOpeners = 0; // marks opened past the deepest nesting, which count for nothing
     qint64 m_droppedLines = 0;
-    bool m_lastWasCR = false;           // a CR ended the last line: an LF next is its pair
+    bool m_lastWasCR = false; // a CR ended the last line: an LF next is its pair
     bool m_pendingHighSurrogate = false; // the text ends in the first half of a pair, not yet on a line
-    GraphemeLimit m_limit;              // what the last line shows
+    GraphemeLimit m_limit; // what the last line shows
 };
