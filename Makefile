@@ -123,9 +123,12 @@ bench:
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # ---- fuzzing ----
-# The stream decoder and the chat log under libFuzzer for a bounded time. It
-# stops at the first crash, sanitizer report or broken property; the inputs it
-# finds stay in $(FUZZ_BUILD)/corpus for the next run.
+# Two libFuzzer targets, each for a bounded time, one after the other: the
+# stream decoder with the chat log's store (chatlog), and the entry line's text
+# model against a plain reference (entrytext). Each stops at its first crash,
+# sanitizer report or broken property, and `make fuzz` with it; what they
+# find stays in $(FUZZ_BUILD)/corpus/<target> for the next run
+# (fuzz/run-fuzzer).
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
@@ -133,18 +136,9 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	$(call install_missing,$(DEPS_BUILD) $(DEPS_SANITIZE))
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvanto-fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
-	@echo "Fuzzing for $(FUZZ_SECONDS) s ..."
-	@QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp \
-	    $(FUZZ_BUILD)/fuzz/kelvanto-fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	    -artifact_prefix=$(FUZZ_BUILD)/findings/ -print_final_stats=1 \
-	    $(FUZZ_BUILD)/corpus fuzz/seeds >$(FUZZ_BUILD)/fuzz.log 2>&1; \
-	status=$$?; \
-	grep -E '^(==|SUMMARY|property broken|Done)' $(FUZZ_BUILD)/fuzz.log; \
-	runs=$$(sed -n 's/^stat::number_of_executed_units: *//p' $(FUZZ_BUILD)/fuzz.log); \
-	echo "Fuzz runs: $${runs:-0} in $(FUZZ_SECONDS) s (log: $(FUZZ_BUILD)/fuzz.log)"; \
-	exit $$status
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvanto-fuzz-chatlog kelvanto-fuzz-entrytext
+	@LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp fuzz/run-fuzzer $(FUZZ_BUILD) chatlog $(FUZZ_SECONDS) -max_len=4096
+	@fuzz/run-fuzzer $(FUZZ_BUILD) entrytext $(FUZZ_SECONDS) -max_len=1024
 
 # ---- packaging ----
 # The Debian package (debian/), built by dpkg-buildpackage from a copy of the
