@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 // Qt's input context reads the desktop's compose table (the sequences of
 // dead keys and the compose key) at the first key pressed in a box that takes
@@ -17,4 +18,6 @@ public:
 private:
     void focusObjectChanged(QObject *focused);
     void warmUp();
+
+    QTimer m_settled;
 };
