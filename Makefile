@@ -11,7 +11,8 @@ CMAKE_FLAGS ?=
 
 # Debian packages, by what needs them.
 # fonts-freefont-ttf: the control pictures that a peer's control characters show as.
-# qt6-base-private-dev: the entry line's tests turn on accessibility events with it.
+# qt6-base-private-dev: the entry line's tests turn on accessibility events with it, and the window
+#   has Qt's input context read its compose table before the first key.
 # qt6-l10n-tools, qt6-tools-dev: lupdate and lrelease, and their CMake functions.
 # qt6-translations-l10n: Qt's own texts in the user's language.
 # fonts-wqy-microhei: the Japanese and Chinese texts.
