@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
+class Translations;
+
 // Guards the start of the window system (the construction of QApplication),
 // so that a program with no display to open its window on ends with one line
 // on stderr and status 1, not with Qt's abort after a page of advice.
@@ -19,10 +21,9 @@ class WindowSystemStart
 public:
     static constexpr int NoDisplayStatus = 1;
 
-    // The one line's words, in the user's language. Asked for while an
-    // application object still holds the translations: there is none while
-    // the window system starts.
-    static QString noDisplayText();
+    // The one line's words, in the user's language: made before the window
+    // system starts, while no application object holds the translators.
+    static QString noDisplayText(const Translations &translations);
 
     WindowSystemStart(const QByteArray &programName, const QString &noDisplayText);
     ~WindowSystemStart();
