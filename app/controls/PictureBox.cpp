@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -51,10 +52,17 @@ PictureBox::PictureBox(const QString &resource, QWidget *parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(factoryInstalled);
-    // Naming the format spares the reader from asking every image plugin.
-    setPixmap(QPixmap(resource, QFileInfo(resource).suffix().toLatin1().constData()));
+    setPixmap(read(resource));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setScaledContents(false);
+}
+
+QPixmap PictureBox::read(const QString &file)
+{
+    QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+    // Else a format that no plugin names has every plugin loaded and asked.
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImageReader(&reader);
 }
 
 bool PictureBox::takesClicks() const { return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked)); }
