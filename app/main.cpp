@@ -47,8 +47,8 @@ std::optional<int> readWithCoreApplication(int argc, char *argv[], QList<QHostAd
     case CommandLine::Request::LookUpHost: break;
     case CommandLine::Request::OpenWindow: listenAddresses = commandLine.listenAddresses(); return std::nullopt;
     }
-    print(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + commandLine.errorText()
-                      + QLatin1Char('\n'));
+    print(stderr,
+          QCoreApplication::applicationName() + QStringLiteral(": ") + commandLine.errorText() + QLatin1Char('\n'));
     return CommandLine::MisuseStatus;
 }
 
