@@ -135,12 +135,7 @@ Form1::Form1(ClosingConnections *closing, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Title);
-    // The icon's two images as PNG, which Qt reads itself: an icon file
-    // would have Qt load an image plugin.
-    QIcon icon;
-    for (const char *size : {"32", "16"})
-        icon.addPixmap(PictureBox::read(QStringLiteral(":/pictures/network-%1.png").arg(QLatin1String(size))));
-    setWindowIcon(icon);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/network.ico")));
     setFixedSize(pixels(4836), pixels(6372));
     // The window's own font; every shown control has Arial of its own.
     QFont windowFont(QStringLiteral("Comic Sans MS"));

@@ -2,7 +2,6 @@
 
 #include <QAccessibleWidget>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -52,17 +51,10 @@ PictureBox::PictureBox(const QString &resource, QWidget *parent)
 {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleFactory), true);
     Q_UNUSED(factoryInstalled);
-    setPixmap(read(resource));
+    // Naming the format spares the reader from asking every image plugin.
+    setPixmap(QPixmap(resource, QFileInfo(resource).suffix().toLatin1().constData()));
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setScaledContents(false);
-}
-
-QPixmap PictureBox::read(const QString &file)
-{
-    QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
-    // Else a format that no plugin names has every plugin loaded and asked.
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImageReader(&reader);
 }
 
 bool PictureBox::takesClicks() const { return isSignalConnected(QMetaMethod::fromSignal(&PictureBox::clicked)); }

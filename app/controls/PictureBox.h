@@ -11,11 +11,6 @@ class PictureBox : public QLabel
 public:
     explicit PictureBox(const QString &resource, QWidget *parent = nullptr);
 
-    // The picture in a file, read as the format that its suffix names and
-    // no other: Qt then loads no image plugin but that format's, and none
-    // for the formats it reads itself (PNG, BMP).
-    static QPixmap read(const QString &file);
-
     // Whether anything handles a click on this picture.
     bool takesClicks() const;
 

@@ -21,7 +21,7 @@ const char *const QtSwitches[] = {"reverse", "widgetcount"};
 
 } // namespace
 
-CommandLine::CommandLine(const QStringList &arguments, HostLookup lookup)
+CommandLine::CommandLine(const QStringList &arguments)
     : m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, tr("Shows this help and exits.")),
       m_version(QStringList{QStringLiteral("v"), QStringLiteral("version")}, tr("Shows the version and exits.")),
       m_listenAddress(QStringLiteral("listen-address"),
@@ -51,19 +51,18 @@ CommandLine::CommandLine(const QStringList &arguments, HostLookup lookup)
     } else if (!m_parser.positionalArguments().isEmpty()) {
         m_request = Request::Misuse;
         m_error = tr("Unexpected argument '%1'.").arg(m_parser.positionalArguments().constFirst()) + tryHelp;
-    } else if (m_parser.isSet(m_listenAddress)) {
-        m_request = readListenAddress(m_parser.value(m_listenAddress), lookup);
-        if (m_request == Request::Misuse)
-            m_error += tryHelp;
+    } else if (m_parser.isSet(m_listenAddress) && !readListenAddress(m_parser.value(m_listenAddress))) {
+        m_request = Request::Misuse;
+        m_error += tryHelp;
     }
 }
 
-CommandLine::Request CommandLine::readListenAddress(const QString &value, HostLookup lookup)
+bool CommandLine::readListenAddress(const QString &value)
 {
     const QString text = value.trimmed();
     if (text.isEmpty()) {
         m_error = tr("Empty value after '--listen-address'.");
-        return Request::Misuse;
+        return false;
     }
     // An IPv6 address may come in brackets, as in a URL or in ssh's -L.
     const bool bracketed = text.startsWith(u'[') && text.endsWith(u']');
@@ -71,23 +70,21 @@ CommandLine::Request CommandLine::readListenAddress(const QString &value, HostLo
     if (address.setAddress(bracketed ? text.mid(1, text.size() - 2) : text)
         && (!bracketed || address.protocol() == QAbstractSocket::IPv6Protocol)) {
         m_listenAddresses = {address};
-        return Request::OpenWindow;
+        return true;
     }
     if (bracketed) {
         m_error = tr("'%1' is not an IPv6 address in brackets.").arg(value);
-        return Request::Misuse;
+        return false;
     }
-    if (lookup == HostLookup::Later)
-        return Request::LookUpHost;
     // Looked up once, at the start: each Listen uses what the name stood
     // for then, and never waits for a name server.
     const QHostInfo host = QHostInfo::fromName(text);
     m_listenAddresses = host.addresses();
     if (m_listenAddresses.isEmpty()) {
         m_error = tr("'%1' is neither an address nor a host name that resolves: %2.").arg(value, host.errorString());
-        return Request::Misuse;
+        return false;
     }
-    return Request::OpenWindow;
+    return true;
 }
 
 void CommandLine::addQtOptions()

@@ -16,18 +16,12 @@ class CommandLine
     Q_DECLARE_TR_FUNCTIONS(CommandLine)
 
 public:
-    // LookUpHost: a host name to listen on waits for a reading that may
-    // look it up (see HostLookup).
-    enum class Request { OpenWindow, ShowHelp, ShowVersion, Misuse, LookUpHost };
-
-    // Qt looks host names up only under an application object; a reading
-    // before there is one leaves them.
-    enum class HostLookup { Now, Later };
+    enum class Request { OpenWindow, ShowHelp, ShowVersion, Misuse };
 
     // The status of a run that ends on a misused command line.
     static constexpr int MisuseStatus = 2;
 
-    explicit CommandLine(const QStringList &arguments, HostLookup lookup = HostLookup::Now);
+    explicit CommandLine(const QStringList &arguments);
 
     Request request() const { return m_request; }
     QString helpText() const;
@@ -41,9 +35,8 @@ public:
 private:
     void addQtOptions();
     // Turns the value of --listen-address into addresses; false, with
-    // m_error set, when it names none. Request::LookUpHost where a host
-    // name is left for later.
-    Request readListenAddress(const QString &value, HostLookup lookup);
+    // m_error set, when it names none.
+    bool readListenAddress(const QString &value);
 
     QCommandLineParser m_parser;
     QCommandLineOption m_help;

@@ -53,9 +53,3 @@ void Translations::install()
     if (!m_program.isEmpty())
         QCoreApplication::installTranslator(&m_program);
 }
-
-QString Translations::text(const char *context, const char *sourceText) const
-{
-    const QString translated = m_program.translate(context, sourceText);
-    return translated.isEmpty() ? QString::fromUtf8(sourceText) : translated;
-}

@@ -11,7 +11,7 @@
 //
 // The translators outlive the application objects they are installed in:
 // install() puts them into the one that exists now, and they leave it when
-// they go. Before there is one, text() asks them itself.
+// they go.
 class Translations
 {
 public:
@@ -24,10 +24,6 @@ public:
     Translations &operator=(const Translations &) = delete;
 
     void install();
-
-    // One of the program's own texts in the user's language, where no
-    // application object holds the translators for tr() yet.
-    QString text(const char *context, const char *sourceText) const;
 
 private:
     bool load(const QLocale &language);

@@ -8,8 +8,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "app/desktop/Translations.h"
-
 namespace {
 
 // Qt's message handler is a plain function: it finds the guard here.
@@ -28,10 +26,7 @@ void writeAll(int fd, const char *data, size_t size)
 
 } // namespace
 
-QString WindowSystemStart::noDisplayText(const Translations &translations)
-{
-    return translations.text("WindowSystemStart", QT_TR_NOOP("no display to open the window on"));
-}
+QString WindowSystemStart::noDisplayText() { return tr("no display to open the window on"); }
 
 WindowSystemStart::WindowSystemStart(const QByteArray &programName, const QString &noDisplayText)
     : m_programName(programName),

@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
-class Translations;
-
 // Guards the start of the window system (the construction of QApplication),
 // so that a program with no display to open its window on ends with one line
 // on stderr and status 1, not with Qt's abort after a page of advice.
@@ -21,9 +19,10 @@ class WindowSystemStart
 public:
     static constexpr int NoDisplayStatus = 1;
 
-    // The one line's words, in the user's language: made before the window
-    // system starts, while no application object holds the translators.
-    static QString noDisplayText(const Translations &translations);
+    // The one line's words, in the user's language. Asked for while an
+    // application object still holds the translations: there is none while
+    // the window system starts.
+    static QString noDisplayText();
 
     WindowSystemStart(const QByteArray &programName, const QString &noDisplayText);
     ~WindowSystemStart();
