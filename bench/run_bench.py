@@ -311,7 +311,8 @@ class Bench:
         for _ in range(STARTS_PER_ROUND):
             values = {}
             for who, program in (("chat", self.program("kelvanto-chat")),
-                                 ("bare", self.bench("kelvanto-bench-bare"))):
+                                 ("bare", self.bench("kelvanto-bench-bare")),
+                                 ("plain", self.bench("kelvanto-bench-plain"))):
                 v = key_values([self.bench("kelvanto-bench-frame"), "--", program], self.env)
                 for key in ("first_frame_ms", "exit_ms", "peak_rss_kb"):
                     values[who + "_" + key] = v[key]
@@ -586,6 +587,9 @@ def table(m, runs):
                         "<= %gx" % limit, ratio <= limit))
 
     vs("start to first frame (vs bare Qt window)", "ms", s["chat_first_frame_ms"], s["bare_first_frame_ms"], 1.3)
+    ratio = s["chat_first_frame_ms"] / s["plain_first_frame_ms"]
+    rows.append(row("  the same (vs its controls in plain Qt)", "%.1f ms" % s["chat_first_frame_ms"], none,
+                    "%.1f ms" % s["plain_first_frame_ms"], "%.2fx" % ratio, "-", None))
     vs("close to exit (vs bare Qt window)", "ms", s["chat_exit_ms"], s["bare_exit_ms"], 1.3)
     vs("idle peak RSS (vs bare Qt window)", "MiB", s["chat_peak_rss_kb"] / 1024, s["bare_peak_rss_kb"] / 1024, 1.3)
 
