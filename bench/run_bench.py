@@ -455,26 +455,20 @@ class Bench:
         return values
 
     def one_line(self):
-        """A line from a peer until the first drawing of it: in the log, or in
-        the terminal's window; one window on the screen at a time."""
-        port = free_port()
-        proc, info = self.serve_chat(port)
-        try:
-            v = self.probe("line", "--port", port, "--lines", LINE_SAMPLES, "--window", info["window"][0],
-                           "--rect", ",".join(info["log"]))
-            self.end_chat(proc)
-        finally:
-            stop(proc)
-        values = {"chat_line_ms": v["line_median_ms"]}
-        port = free_port()
-        proc, info = self.serve_bare(port)
-        try:
-            v = self.probe("line", "--port", port, "--lines", LINE_SAMPLES, "--window", info["window"][0],
-                           "--rect", ",".join(info["log"]))
-            self.end_chat(proc)
-        finally:
-            stop(proc)
-        values["bare_line_ms"] = v["line_median_ms"]
+        """A line from a peer until the first drawing of it: in the log (of the
+        window, and of the bare log), or in the terminal's window; one window
+        on the screen at a time."""
+        values = {}
+        for who, serve in (("chat", self.serve_chat), ("bare", self.serve_bare)):
+            port = free_port()
+            proc, info = serve(port)
+            try:
+                v = self.probe("line", "--port", port, "--lines", LINE_SAMPLES, "--window", info["window"][0],
+                               "--rect", ",".join(info["log"]))
+                self.end_chat(proc)
+            finally:
+                stop(proc)
+            values[who + "_line_ms"] = v["line_median_ms"]
         for kind in TERMINALS:
             port = free_port()
             proc = self.quiet(terminal(kind, netcat_listen(port)))
