@@ -120,7 +120,7 @@ BENCH_BUILD ?= build-release
 bench:
 	$(call install_missing,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH))
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvanto-chat kelvanto-bench-bare kelvanto-bench-plain kelvanto-bench-frame kelvanto-bench-chat kelvanto-bench-probe
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvanto-chat kelvanto-bench-bare kelvanto-bench-plain kelvanto-bench-barelog kelvanto-bench-frame kelvanto-bench-chat kelvanto-bench-probe
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # ---- fuzzing ----
