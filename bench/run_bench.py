@@ -600,7 +600,7 @@ def table(m, runs):
         rows.append(row(figure, "%.2f" % shown[ours], terms(shown, pattern, "%.2f"), other, "%.2fx" % ratio,
                         "<= %gx" % limit, ratio <= limit))
 
-    vs("start to first frame (vs bare Qt window)", "ms", s["chat_first_frame_ms"], s["bare_first_frame_ms"], 1.3)
+    vs("start to first frame (vs bare Qt window)", "ms", s["chat_first_frame_ms"], s["bare_first_frame_ms"], 1.15)
     ratio = s["chat_first_frame_ms"] / s["plain_first_frame_ms"]
     rows.append(row("  the same (vs its controls in plain Qt)", "%.1f ms" % s["chat_first_frame_ms"], none,
                     "%.1f ms" % s["plain_first_frame_ms"], "%.2fx" % ratio, "-", None))
@@ -614,8 +614,8 @@ def table(m, runs):
     best = min(k["urxvt_key_ms"], k["st_key_ms"])
     ratio = k["chat_key_ms"] / best
     rows.append(row("longest key wait in the flood, ms (vs best of urxvt, st)", "%.1f" % k["chat_key_ms"],
-                    terms(k, "%s_key_ms", "%.1f"), "-", "%.1fx" % ratio, "<= 1.5x and <= 10",
-                    ratio <= 1.5 and k["chat_key_ms"] <= 10))
+                    terms(k, "%s_key_ms", "%.1f"), "-", "%.1fx" % ratio, "<= 1.5x and <= 5",
+                    ratio <= 1.5 and k["chat_key_ms"] <= 5))
     rows.append(row("longest event-loop stall in the flood, ms (vs idle noise)", "%.1f" % f["max_stall_ms"], none,
                     "%.2f" % f["idle_max_stall_ms"], "-", "<= 5", f["max_stall_ms"] <= 5))
     rows.append(row("  the same in 64 MiB of line ends alone, ms (vs idle noise)", "%.1f" % f["line_ends_max_stall_ms"],
@@ -627,13 +627,16 @@ def table(m, runs):
     rows.append(row("  the same (vs 80-character lines)", "%.2f" % (l["unbroken_ms"] / 1000), none,
                     "%.2f" % (l["lined_ms"] / 1000), "%.2fx" % ratio, "<= 2.0x", ratio <= 2))
     vs_terminal("one line from a peer to its first pixels, ms (vs xterm)", o, "chat_line_ms", "%s_line_ms", "xterm",
-                1.5, other="%.2f" % o["bare_line_ms"])
-    rows.append(row("CPU per line at chat pace, ms", "%.2f" % c["chat_cpu_ms"], terms(c, "%s_cpu_ms", "%.2f"),
-                    "%.2f" % c["bare_cpu_ms"], "-", "<= 0.5", c["chat_cpu_ms"] <= 0.5))
-    best = min(x["%s_xserver_ms" % kind] for kind in TERMINALS)
-    rows.append(row("  the X server's CPU per line, ms (vs best terminal)", "%.3f" % x["chat_xserver_ms"],
-                    terms(x, "%s_xserver_ms", "%.3f"), "%.3f" % x["bare_xserver_ms"],
-                    "%.2fx" % (x["chat_xserver_ms"] / best), "-", None))
+                1.0, other="%.2f" % o["bare_line_ms"])
+    def vs_best_terminal(figure, values, kind, fmt):
+        """Ours against the terminal that did best, the bare log beside them."""
+        ours = values["chat_%s_ms" % kind]
+        ratio = ours / min(values["%s_%s_ms" % (term, kind)] for term in TERMINALS)
+        rows.append(row(figure, fmt % ours, terms(values, "%%s_%s_ms" % kind, fmt),
+                        fmt % values["bare_%s_ms" % kind], "%.2fx" % ratio, "<= 1.0x", ratio <= 1.0))
+
+    vs_best_terminal("CPU per line at chat pace, ms (vs best terminal)", c, "cpu", "%.2f")
+    vs_best_terminal("  the X server's CPU per line, ms (vs best terminal)", x, "xserver", "%.3f")
     for since, _ in IDLE_SPANS_S:
         rows.append(row("idle after %d s, wake-ups a second" % since,
                         "%.1f" % i["chat_idle%d_wakeups" % since], terms(i, "%%s_idle%d_wakeups" % since, "%.1f"),
@@ -644,7 +647,7 @@ def table(m, runs):
     vs("append cost per line at 200,000 lines (vs 2,000)", "us", a["per_line_us_200000"], a["per_line_us_2000"], 1.5)
     vs("one line window to window, median (vs raw QTcpSocket)", "us", p["chat_median_us"], p["raw_median_us"], 2.0,
        "%.0f")
-    vs("one line window to window, p99 (vs raw QTcpSocket)", "us", p["chat_p99_us"], p["raw_p99_us"], 2.0, "%.0f")
+    vs("one line window to window, p99 (vs raw QTcpSocket)", "us", p["chat_p99_us"], p["raw_p99_us"], 1.5, "%.0f")
 
     def bounded(figure, ours, base, limit):
         """Milliseconds against a baseline, the target an absolute bound."""
