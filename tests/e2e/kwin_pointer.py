@@ -68,6 +68,11 @@ class KwinPointer:
         self._send(self._input, _AUTHENTICATE, _string("Kelvanto Chat tests") + _string("clicks of the tests"))
         self._roundtrip()
 
+    def move(self, x, y):
+        """The pointer to x, y of the screen; returns once KWin has moved it."""
+        self._send(self._input, _MOTION_ABSOLUTE, _fixed(x) + _fixed(y))
+        self._roundtrip()
+
     def click(self, x, y):
         """A press and release of the left button at x, y; returns once KWin has taken them."""
         self._send(self._input, _MOTION_ABSOLUTE, _fixed(x) + _fixed(y))

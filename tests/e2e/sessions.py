@@ -513,8 +513,11 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
                 if not (x <= ax < x + width and y <= ay < y + height):
                     continue
                 role = accessible.getRole()
-                if role == pyatspi.ROLE_LABEL and read["source"] is None:
-                    read["source"] = accessible.name  # the header: the program's name
+                if role == pyatspi.ROLE_PUSH_BUTTON and accessible.name == "Close":
+                    # Its description names the program, as the header does;
+                    # the header's label is not always in the tree (not in a
+                    # popup that took the place of one under the pointer).
+                    read["source"] = accessible.description
                 elif role == pyatspi.ROLE_TEXT:
                     # Plasma lays the body out with a blank at its end.
                     read["body"], read["body_extents"] = atspi.text(accessible).rstrip(" "), extents
@@ -545,6 +548,9 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
         x, y, width, height = self.notifications(pid)[0]["body_extents"]
         if self._pointer:
             self._pointer.click(x + width // 2, y + height // 2)
+            # And away, as a person's hand goes: the next popup is not to
+            # show up hovered.
+            self._pointer.move(desktop_module.SCREEN_WIDTH // 2, 1)
         else:
             self.xdotool("mousemove", "--sync", x + width // 2, y + height // 2, "click", "1")
 
