@@ -40,7 +40,11 @@ _SESSION_TOOLS = {
     "ip": "iproute2",
 }
 GNOME_TOOLS = {**_SESSION_TOOLS, "gnome-shell": "gnome-shell", "gjs": "gjs"}
-KWIN_TOOLS = {**_SESSION_TOOLS, "kwin_wayland": "kwin-wayland", "plasmawindowed": "plasma-workspace"}
+KWIN_TOOLS = {**_SESSION_TOOLS, "kwin_wayland": "kwin-wayland", "plasmawindowed": "plasma-workspace",
+              "plasmashell": "plasma-workspace", "kbuildsycoca5": "libkf5service-bin",
+              "/usr/lib/*/libexec/kactivitymanagerd": "kactivitymanagerd",
+              "/usr/share/plasma/shells/org.kde.plasma.desktop/metadata.json": "plasma-desktop-data",
+              "/usr/lib/*/qt5/plugins/platforms/libqwayland-generic.so": "qtwayland5"}
 NAMESPACES = ["unshare", "--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc"]
 
 
@@ -352,12 +356,12 @@ X-KDE-Wayland-Interfaces={kwin_pointer.FAKE_INPUT}
 
     def _start_compositor(self):
         self.env.update(XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5", KDE_FULL_SESSION="true")
-        # The packaged binary carries a file capability that this process may
-        # not be allowed to pass on; a plain copy needs none.
-        kwin = os.path.join(self.runtime_dir, "kwin_wayland")
         # The session's cache of desktop entries, as Plasma's start makes it:
         # KWin reads there which program may have which of its interfaces.
         self.run(["kbuildsycoca5", "--noincremental"], timeout=120)
+        # The packaged binary carries a file capability that this process may
+        # not be allowed to pass on; a plain copy needs none.
+        kwin = os.path.join(self.runtime_dir, "kwin_wayland")
         shutil.copy("/usr/bin/kwin_wayland", kwin)
         told = os.path.join(self.runtime_dir, "x-display")
         self.compositor = self.spawn(
@@ -400,8 +404,8 @@ X-KDE-Wayland-Interfaces={kwin_pointer.FAKE_INPUT}
         """Plasma's shell, a Wayland client of KWin as in Plasma's Wayland
         session: its notification popups are Wayland surfaces, and the token
         it sends with an action is one it has from KWin."""
-        wayland = {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": self.SOCKET, "DISPLAY": self.x_display,
-                   "XAUTHORITY": self.env.get("XAUTHORITY", "")}
+        wayland = {key: self.env[key] for key in ("WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY") if key in self.env}
+        wayland["QT_QPA_PLATFORM"] = "wayland"
         # What the session bus starts for the shell (its activity manager)
         # runs in the session too, as the session's start tells the bus.
         self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -515,8 +519,8 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
                 role = accessible.getRole()
                 if role == pyatspi.ROLE_PUSH_BUTTON and accessible.name == "Close":
                     # Its description names the program, as the header does;
-                    # the header's label is not always in the tree (not in a
-                    # popup that took the place of one under the pointer).
+                    # the header's label is not always in the tree of
+                    # Plasma's Wayland popups.
                     read["source"] = accessible.description
                 elif role == pyatspi.ROLE_TEXT:
                     # Plasma lays the body out with a blank at its end.
