@@ -57,7 +57,7 @@ class KwinPointer:
                         and self._take_global(body))
         if FAKE_INPUT not in self._globals:
             self.close()
-            raise NoFakeInput(f"KWin offers no {FAKE_INPUT} to this client")
+            raise NoFakeInput(f"KWin offers no {FAKE_INPUT} to this program: its desktop entry must ask for it")
         name, version = self._globals[FAKE_INPUT]
         if version < _MOTION_ABSOLUTE_SINCE:
             self.close()
@@ -75,7 +75,7 @@ class KwinPointer:
 
     def click(self, x, y):
         """A press and release of the left button at x, y; returns once KWin has taken them."""
-        self._send(self._input, _MOTION_ABSOLUTE, _fixed(x) + _fixed(y))
+        self.move(x, y)
         self._send(self._input, _BUTTON, struct.pack("=II", _LEFT_BUTTON, _PRESSED))
         self._send(self._input, _BUTTON, struct.pack("=II", _LEFT_BUTTON, _RELEASED))
         self._roundtrip()
