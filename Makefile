@@ -25,8 +25,9 @@ DEPS_SANITIZE := clang-14 libclang-rt-14-dev
 DEPS_LINT := clang-format-14 clang-tidy-14
 # The desktops most users have, for `make test-desktops` alone (about 1 GB):
 # GNOME Shell with gjs (its notification service) and Xwayland, KWin with
-# Plasma's notification applet.
-DEPS_DESKTOPS := gnome-shell gjs xwayland kwin-wayland plasma-workspace
+# Plasma's notification applet; Plasma's shell on Wayland with Qt 5's
+# Wayland backend and the desktop's shell package.
+DEPS_DESKTOPS := gnome-shell gjs xwayland kwin-wayland plasma-workspace qtwayland5 plasma-desktop-data
 # build-essential: dpkg-buildpackage will not start without it, though no
 # Build-Depends names it (Debian takes it as given).
 DEPS_PACKAGE := build-essential dpkg-dev debhelper lintian devscripts

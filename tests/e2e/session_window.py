@@ -164,8 +164,6 @@ class SessionWindowTest(DesktopTestCase):
 
     def test_click_on_the_notification_brings_the_window_to_the_front(self):
         # From the background, and from minimized where the desktop allows it.
-        if self.desktop.no_notification_click():
-            self.skipTest(self.desktop.no_notification_click())
         w, peer = self.chat_in_the_background()
         for minimized in (False, True):
             with self.subTest(minimized=minimized):

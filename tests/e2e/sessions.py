@@ -23,6 +23,7 @@ import sys
 from gi.repository import Gio, GLib
 
 import desktop as desktop_module
+import kwin_pointer
 from polling import WaitTimeout, wait_until
 
 # CTest's SKIP_RETURN_CODE for the desktop runs.
@@ -39,7 +40,11 @@ _SESSION_TOOLS = {
     "ip": "iproute2",
 }
 GNOME_TOOLS = {**_SESSION_TOOLS, "gnome-shell": "gnome-shell", "gjs": "gjs"}
-KWIN_TOOLS = {**_SESSION_TOOLS, "kwin_wayland": "kwin-wayland", "plasmawindowed": "plasma-workspace"}
+KWIN_TOOLS = {**_SESSION_TOOLS, "kwin_wayland": "kwin-wayland", "plasmawindowed": "plasma-workspace",
+              "plasmashell": "plasma-workspace", "kbuildsycoca5": "libkf5service-bin",
+              "/usr/lib/*/libexec/kactivitymanagerd": "kactivitymanagerd",
+              "/usr/share/plasma/shells/org.kde.plasma.desktop/metadata.json": "plasma-desktop-data",
+              "/usr/lib/*/qt5/plugins/platforms/libqwayland-generic.so": "qtwayland5"}
 NAMESPACES = ["unshare", "--mount", "--net", "--pid", "--fork", "--kill-child", "--mount-proc"]
 
 
@@ -191,10 +196,6 @@ class SessionDesktop(desktop_module.Desktop):
             raise RuntimeError(f"the compositor ended with code {self.compositor.returncode}; see its log")
         return True
 
-    def no_notification_click(self):
-        """Why a test cannot click on a notification here, or None where it can."""
-        return None
-
     def program_variables(self):
         """What the program's environment has beyond the session's: in the
         "x11" runs, Qt is asked for X11."""
@@ -330,9 +331,34 @@ class KwinDesktop(SessionDesktop):
 
     SOCKET = "wayland-kwin"
     CALLBACK_NAME = "org.kelvanto.E2E"
+    # The shell's activity manager, started by name as in a Plasma session.
+    SERVICES = ("org.kde.ActivityManager",)
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        self._pointer = None  # KWin's fake input, in the Wayland session
+
+    def _install_program_entry(self):
+        super()._install_program_entry()
+        # KWin offers its fake input only to a program whose desktop entry
+        # asks for it: the tests' clicks come from this Python. The entry
+        # takes the place of Debian's for it, which would otherwise be found
+        # as often for the same program.
+        python = os.path.realpath(sys.executable)
+        with open(os.path.join(self.data_dir, "applications", os.path.basename(python) + ".desktop"), "w") as out:
+            out.write(f"""[Desktop Entry]
+Type=Application
+Name=Kelvanto Chat tests' pointer
+Exec={python}
+NoDisplay=true
+X-KDE-Wayland-Interfaces={kwin_pointer.FAKE_INPUT}
+""")
 
     def _start_compositor(self):
         self.env.update(XDG_CURRENT_DESKTOP="KDE", KDE_SESSION_VERSION="5", KDE_FULL_SESSION="true")
+        # The session's cache of desktop entries, as Plasma's start makes it:
+        # KWin reads there which program may have which of its interfaces.
+        self.run(["kbuildsycoca5", "--noincremental"], timeout=120)
         # The packaged binary carries a file capability that this process may
         # not be allowed to pass on; a plain copy needs none.
         kwin = os.path.join(self.runtime_dir, "kwin_wayland")
@@ -359,13 +385,34 @@ class KwinDesktop(SessionDesktop):
         os.makedirs(self.env["XDG_CONFIG_HOME"], exist_ok=True)
         with open(os.path.join(self.env["XDG_CONFIG_HOME"], "plasmanotifyrc"), "w") as out:
             out.write("[Notifications]\nPopupTimeout=3600000\n")
-        # Plasma's notification server, without the rest of the workspace; an
-        # X11 client, as it is in Plasma's own X11 session.
-        self.notification_server = self.spawn(
-            ["plasmawindowed", "org.kde.plasma.notifications"], "plasma-notifications",
-            env=dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1"))
+        readable = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
+        if self.session == "wayland":
+            # Before any client: the seat has a pointer only while the
+            # device is there, and a client that has seen none takes no clicks.
+            self._pointer = kwin_pointer.KwinPointer(self.env)
+            self._start_plasma_shell(readable)
+        else:
+            # Plasma's notification server, without the rest of the workspace;
+            # an X11 client, as it is in Plasma's own X11 session.
+            self.notification_server = self.spawn(
+                ["plasmawindowed", "org.kde.plasma.notifications"], "plasma-notifications",
+                env=dict(self.env, QT_QPA_PLATFORM="xcb", **readable))
         wait_until(lambda: self.has_owner("org.freedesktop.Notifications"), "Plasma's notification server",
                    timeout=90)
+
+    def _start_plasma_shell(self, readable):
+        """Plasma's shell, a Wayland client of KWin as in Plasma's Wayland
+        session: its notification popups are Wayland surfaces, and the token
+        it sends with an action is one it has from KWin."""
+        wayland = {key: self.env[key] for key in ("WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY") if key in self.env}
+        wayland["QT_QPA_PLATFORM"] = "wayland"
+        # What the session bus starts for the shell (its activity manager)
+        # runs in the session too, as the session's start tells the bus.
+        self._bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                            "UpdateActivationEnvironment", GLib.Variant("(a{ss})", (wayland,)), None,
+                            Gio.DBusCallFlags.NONE, 60000, None)
+        self.notification_server = self.spawn(["plasmashell", "--no-respawn"], "plasmashell",
+                                              env=dict(self.env, **wayland, **readable))
 
     def _start_callbacks(self):
         """A name on the session bus that KWin scripts tell their findings to."""
@@ -446,14 +493,6 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
 
     # ---- Plasma's notifications: popups of the notification server ----
 
-    def no_notification_click(self):
-        if self.session == "wayland":
-            # The token that a click in Plasma's X11 popup gives is an X11
-            # startup id, not one of KWin's Wayland tokens, and no click can
-            # be given to a Wayland popup from outside.
-            return "Plasma's popups here are X11 windows: their click gives no token for a Wayland window"
-        return None
-
     def _popups(self):
         return [w for w in self.windows() if w["notification"]]
 
@@ -478,8 +517,11 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
                 if not (x <= ax < x + width and y <= ay < y + height):
                     continue
                 role = accessible.getRole()
-                if role == pyatspi.ROLE_LABEL and read["source"] is None:
-                    read["source"] = accessible.name  # the header: the program's name
+                if role == pyatspi.ROLE_PUSH_BUTTON and accessible.name == "Close":
+                    # Its description names the program, as the header does;
+                    # the header's label is not always in the tree of
+                    # Plasma's Wayland popups.
+                    read["source"] = accessible.description
                 elif role == pyatspi.ROLE_TEXT:
                     # Plasma lays the body out with a blank at its end.
                     read["body"], read["body_extents"] = atspi.text(accessible).rstrip(" "), extents
@@ -505,9 +547,22 @@ callDBus("{self.CALLBACK_NAME}", "/", "{self.CALLBACK_NAME}", "Tell", "{key}", J
         wait_until(lambda: not self._popups(), "Plasma's popups to close")
 
     def click_notification(self, pid):
-        """A click on the body of the program's popup, as a person gives it."""
+        """A click on the body of the program's popup, as a person gives it:
+        through the X server to an X11 popup, through KWin to a Wayland one."""
         x, y, width, height = self.notifications(pid)[0]["body_extents"]
-        self.xdotool("mousemove", "--sync", x + width // 2, y + height // 2, "click", "1")
+        if self._pointer:
+            self._pointer.click(x + width // 2, y + height // 2)
+            # And away, as a person's hand goes: the next popup is not to
+            # show up hovered.
+            self._pointer.move(desktop_module.SCREEN_WIDTH // 2, 1)
+        else:
+            self.xdotool("mousemove", "--sync", x + width // 2, y + height // 2, "click", "1")
+
+    def stop(self):
+        if self._pointer:
+            self._pointer.close()
+            self._pointer = None
+        super().stop()
 
 
 APP_NAME_TEXT = "Kelvanto Chat"
