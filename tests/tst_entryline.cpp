@@ -409,6 +409,12 @@ enum Way {
 
 using Action = std::function<void(BoxWindow &)>;
 
+// A key clicked in the box.
+Action key(Qt::Key code, Qt::KeyboardModifiers modifiers = {})
+{
+    return [=](BoxWindow &shown) { QTest::keyClick(shown.box, code, modifiers); };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -581,9 +587,6 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<int>("changes");
 
-        const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-            return Action([=](BoxWindow &shown) { QTest::keyClick(shown.box, key, modifiers); });
-        };
         QTest::newRow("a typed letter") << key(Qt::Key_X) << 1;
         QTest::newRow("Backspace") << key(Qt::Key_Backspace) << 1;
         QTest::newRow("Backspace over a selection") << Action([](BoxWindow &shown) {
@@ -950,9 +953,6 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("after");
 
-        const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-            return Action([=](BoxWindow &shown) { QTest::keyClick(shown.box, key, modifiers); });
-        };
         const auto commit = [](const QString &text, int replacementStart = 0, int replacementLength = 0) {
             return Action([=](BoxWindow &shown) { sendCommit(*shown.box, text, replacementStart, replacementLength); });
         };
@@ -1456,9 +1456,6 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QList<Told>>("told");
 
-        const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-            return Action([=](BoxWindow &shown) { QTest::keyClick(shown.box, key, modifiers); });
-        };
         QTest::newRow("a typed letter") << u"abcd"_s << 2 << 2 << key(Qt::Key_X) << QList<Told>{{2, {}, u"x"_s}};
         QTest::newRow("Backspace") << u"abcd"_s << 3 << 3 << key(Qt::Key_Backspace) << QList<Told>{{2, u"c"_s, {}}};
         QTest::newRow("Delete") << u"abcd"_s << 1 << 1 << key(Qt::Key_Delete) << QList<Told>{{1, u"b"_s, {}}};
