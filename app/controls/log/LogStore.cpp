@@ -16,9 +16,6 @@ namespace {
 // kept after each piece, so even a huge append never holds more than this
 // past them.
 constexpr qsizetype kPieceLength = 64 * 1024;
-// What a drop leaves at least: about half of each cap.
-constexpr qsizetype kKeptLength = LogStore::MaxLength / 2;
-constexpr qsizetype kKeptLines = LogStore::MaxLines / 2;
 
 // The explicit direction marks that open an embedding, an override or an
 // isolate, and the marks that close them.
@@ -172,7 +169,15 @@ qsizetype firstNotBefore(const Ring<T> &ring, Before before)
 
 } // namespace
 
-LogStore::LogStore() { m_lines.push_back({0, 0, 0, 0, 0}); }
+LogStore::LogStore()
+    : LogStore(Limits{MaxLength, MaxLines, MaxShownLineLength})
+{ }
+
+LogStore::LogStore(const Limits &limits)
+    : m_limits(limits)
+{
+    m_lines.push_back({0, 0, 0, 0, 0});
+}
 
 QChar LogStore::shownCharacter(QChar c)
 {
@@ -194,7 +199,7 @@ void LogStore::append(QStringView text, QString *droppedShown)
     isolateIfSharingALine(text);
     for (qsizetype at = 0; at < text.size(); at += kPieceLength) {
         appendPiece(text.mid(at, std::min(kPieceLength, text.size() - at)));
-        if (m_text.size() > MaxLength || lineCount() > MaxLines)
+        if (m_text.size() > m_limits.length || lineCount() > m_limits.lines)
             dropOldest(droppedShown, shownBefore);
     }
     closeOpenMarks();
@@ -273,7 +278,7 @@ void LogStore::reserveFor(qsizetype more)
     if (needed <= 4 * kPieceLength)
         m_text.reserve(std::max(needed, 2 * m_text.capacity()));
     else
-        m_text.reserve(std::max(needed, MaxLength + kPieceLength));
+        m_text.reserve(std::max(needed, m_limits.length + kPieceLength));
 }
 
 void LogStore::startLine(qint64 textStart)
@@ -304,7 +309,7 @@ void LogStore::appendPiece(QStringView piece)
         const qsizetype run = special ? i : nextSpecial(chars, i, size);
         while (i < run) {
             Line &line = m_lines.back();
-            const qsizetype room = MaxShownLineLength - line.length;
+            const qsizetype room = m_limits.shownLineLength - line.length;
             const qsizetype taken = std::min(room, run - i);
             line.length += int(taken);
             line.shownLength += int(taken);
@@ -337,7 +342,7 @@ void LogStore::appendPiece(QStringView piece)
             // cut, a direction mark, or one that may join the one before.
             const bool pair = QChar::isHighSurrogate(u) && QChar::isLowSurrogate(chars[i + 1]);
             const int width = pair ? 2 : 1;
-            if (m_lines.back().length + width > MaxShownLineLength)
+            if (m_lines.back().length + width > m_limits.shownLineLength)
                 startLine(base + i);
             Line &line = m_lines.back();
             line.length += width;
@@ -356,14 +361,14 @@ void LogStore::appendPiece(QStringView piece)
 void LogStore::dropOldest(QString *droppedShown, qint64 shownBefore)
 {
     // The first line kept is the newest one that still leaves about half of
-    // each cap: a line that starts at or before the text's end less
-    // kKeptLength, and no later than kKeptLines lines from the end.
+    // each cap: a line that starts at or before the text's end less half the
+    // length cap, and no later than half the line cap from the end.
     const qint64 textEnd = m_textBase + m_text.size();
-    const qint64 keptFrom = textEnd - kKeptLength;
+    const qint64 keptFrom = textEnd - m_limits.length / 2;
     const qsizetype after =
         firstNotBefore(m_lines, [keptFrom](const Line &line) { return line.textStart <= keptFrom; });
     qsizetype first = std::max<qsizetype>(0, after - 1);
-    first = std::max(first, lineCount() - kKeptLines);
+    first = std::max(first, lineCount() - m_limits.lines / 2);
     first = std::min(first, lineCount() - 1);
     if (first == 0)
         return;

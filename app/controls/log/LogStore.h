@@ -53,7 +53,18 @@ public:
     // to lay out than a letter.
     static constexpr int MostIsolatedAppends = GraphemeLimit::MostDirectionMarks / 2;
 
+    // The caps and the cut of long lines: the log's are the figures above;
+    // smaller ones let a fuzzer reach them with little text. The cut must be
+    // well under half the length cap, which a drop leaves.
+    struct Limits
+    {
+        qsizetype length;
+        qsizetype lines;
+        int shownLineLength;
+    };
+
     LogStore();
+    explicit LogStore(const Limits &limits);
 
     // Appends text. When droppedShown is given, what the caps drop of the
     // text shown before this append is added to it (each line followed by
@@ -137,6 +148,7 @@ private:
     void dropOldest(QString *droppedShown, qint64 shownBefore);
     void reserveFor(qsizetype more);
 
+    Limits m_limits;
     QString m_text;
     qint64 m_textBase = 0; // absolute offset of m_text's first character
     Ring<Line> m_lines;
