@@ -193,7 +193,7 @@ QChar LogStore::shownCharacter(QChar c)
 
 void LogStore::append(QStringView text, QString *droppedShown)
 {
-    m_openMarks.clear();
+    m_openMarks.truncate(0);
     m_ignoredOpeners = 0;
     const qint64 shownBefore = shownEnd();
     isolateIfSharingALine(text);
@@ -264,7 +264,7 @@ void LogStore::closeOpenMarks()
     Line &line = m_lines.back();
     m_closers.push_back({line.shownStart + line.shownLength, m_openMarks});
     line.shownLength += int(m_openMarks.size());
-    m_openMarks.clear();
+    m_openMarks.truncate(0);
 }
 
 void LogStore::reserveFor(qsizetype more)
@@ -288,7 +288,7 @@ void LogStore::startLine(qint64 textStart)
     m_limit = GraphemeLimit();
     m_isolatesOnLine = 0;
     // A line end closes every direction mark.
-    m_openMarks.clear();
+    m_openMarks.truncate(0);
     m_ignoredOpeners = 0;
 }
 

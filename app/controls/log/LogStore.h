@@ -153,7 +153,9 @@ private:
     qint64 m_textBase = 0; // absolute offset of m_text's first character
     Ring<Line> m_lines;
     Ring<Closers> m_closers; // in order of their places, rare
-    QString m_openMarks; // what the current append opened on its last line, as closers, innermost last
+    // What the current append opened on its last line, as closers, innermost
+    // last; emptied by truncate(0), which keeps its buffer for the next marks.
+    QString m_openMarks;
     bool m_lineAffectsDirection = false; // the last line holds right-to-left text or direction marks
     int m_isolatesOnLine = 0; // appends shown in isolates of their own on the last line
     int m_ignoredOpeners = 0; // marks opened past the deepest nesting, which count for nothing
