@@ -138,11 +138,12 @@ QString StreamDecoder::decode(const QByteArray &bytes)
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     qsizetype i = 0;
     while (i < size) {
-        const qsizetype ascii = copyAscii(data + i, size - i, out);
-        out += ascii;
-        i += ascii;
-        if (i == size)
-            break;
+        if (data[i] < 0x80) {
+            const qsizetype ascii = copyAscii(data + i, size - i, out);
+            out += ascii;
+            i += ascii;
+            continue;
+        }
         int length = 0;
         const Scan scan = scanSequence(data, size, i, length);
         if (scan == Scan::Incomplete) {
