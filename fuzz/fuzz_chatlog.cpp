@@ -36,8 +36,8 @@ namespace {
 
 // Caps that the longest input passes: an arrival of 127 bytes four times is
 // 508 characters at most. The cut well under half the length cap, as the
-// log's is.
-constexpr LogStore::Limits kLimits{256, 16, 24};
+// log's is, and room on a line for more direction marks than it shows.
+constexpr LogStore::Limits kLimits{256, 16, 24, 8};
 
 [[noreturn]] void fail(const char *what)
 {
@@ -92,7 +92,7 @@ private:
     bool m_lineTurnsText = false; // the last line holds right-to-left letters or marks
     int m_textLength = 0; // characters of the text on the last line, without closing marks
     bool m_lastWasCR = false;
-    GraphemeLimit m_limit; // what the last line shows
+    GraphemeLimit m_limit{kLimits.directionMarks}; // what the last line shows
     int m_isolates = 0; // appends isolated on the last line
     QString m_held; // a first half of a pair that ended the last append, read with the next
     QString m_chars; // what is read of an append: the half held back, and the append
@@ -105,7 +105,7 @@ void PlainReading::newLine()
     shown += QLatin1Char('\n');
     lengths.push_back(0);
     m_textLength = 0;
-    m_limit = GraphemeLimit();
+    m_limit = GraphemeLimit(kLimits.directionMarks);
     m_isolates = 0;
     m_open.truncate(0);
     m_ignored = 0;
@@ -142,7 +142,7 @@ void PlainReading::add(QStringView text)
         ++firstEnd;
     const bool firstTurns = turnsText(text.left(firstEnd));
     if (firstEnd > 0 && lengths.back() > 0 && (m_lineTurnsText || firstTurns)
-        && m_isolates < LogStore::MostIsolatedAppends) {
+        && m_isolates < kLimits.directionMarks / 2) {
         ++m_isolates;
         shown += QChar(0x2068);
         ++lengths.back();

@@ -170,11 +170,12 @@ qsizetype firstNotBefore(const Ring<T> &ring, Before before)
 } // namespace
 
 LogStore::LogStore()
-    : LogStore(Limits{MaxLength, MaxLines, MaxShownLineLength})
+    : LogStore(Limits{MaxLength, MaxLines, MaxShownLineLength, GraphemeLimit::MostDirectionMarks})
 { }
 
 LogStore::LogStore(const Limits &limits)
-    : m_limits(limits)
+    : m_limits(limits),
+      m_limit(limits.directionMarks)
 {
     m_lines.push_back({0, 0, 0, 0, 0});
 }
@@ -216,7 +217,7 @@ void LogStore::isolateIfSharingALine(QStringView text)
     const bool firstLineAffects = affectsDirection(text.left(firstEnd));
     Line &line = m_lines.back();
     if (firstEnd > 0 && line.shownLength > 0 && (m_lineAffectsDirection || firstLineAffects)
-        && m_isolatesOnLine < MostIsolatedAppends) {
+        && m_isolatesOnLine < m_limits.directionMarks / 2) {
         ++m_isolatesOnLine;
         m_closers.push_back({line.shownStart + line.shownLength, QString(QChar(kFirstStrongIsolate))});
         ++line.shownLength;
@@ -285,7 +286,7 @@ void LogStore::startLine(qint64 textStart)
 {
     const Line &last = m_lines.back();
     m_lines.push_back({textStart, last.shownStart + last.shownLength + 1, 0, 0, 0});
-    m_limit = GraphemeLimit();
+    m_limit = GraphemeLimit(m_limits.directionMarks);
     m_isolatesOnLine = 0;
     // A line end closes every direction mark.
     m_openMarks.truncate(0);
@@ -424,7 +425,7 @@ QString LogStore::lineText(qsizetype index, bool whole, std::vector<int> *places
             show(m_closers[size_t(closers)].marks);
     };
     // Read again as the line was read when it came: a code point at a time.
-    GraphemeLimit limit;
+    GraphemeLimit limit(m_limits.directionMarks);
     for (qsizetype i = 0; i < text.size();) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const QStringView codePoint = text.mid(i, pair ? 2 : 1);

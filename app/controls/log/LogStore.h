@@ -53,14 +53,17 @@ public:
     // to lay out than a letter.
     static constexpr int MostIsolatedAppends = GraphemeLimit::MostDirectionMarks / 2;
 
-    // The caps and the cut of long lines: the log's are the figures above;
-    // smaller ones let a fuzzer reach them with little text. The cut must be
-    // well under half the length cap, which a drop leaves.
+    // The caps, the cut of long lines and the bound on the direction marks a
+    // line shows (half as many appends on it are isolated): the log's are
+    // the figures above; smaller ones let a fuzzer reach them with little
+    // text. The cut must be well under half the length cap, which a drop
+    // leaves.
     struct Limits
     {
         qsizetype length;
         qsizetype lines;
         int shownLineLength;
+        int directionMarks;
     };
 
     LogStore();
