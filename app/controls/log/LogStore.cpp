@@ -1,14 +1,10 @@
 #include "app/controls/log/LogStore.h"
 
-#include <QtAlgorithms>
-
 #include <algorithm>
 #include <bitset>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "simd/FirstMatch.h"
 
 namespace {
 
@@ -33,20 +29,8 @@ constexpr int kMaxDirectionDepth = 125;
 // right-to-left letters, direction marks.
 bool affectsDirection(QStringView text)
 {
-    qsizetype i = 0;
-#ifdef __SSE2__
-    // Below U+0590 nothing does; most text is passed over eight at a time.
-    const __m128i highestPlain = _mm_set1_epi16(0x058F);
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 8 <= text.size()) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.utf16() + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, highestPlain), zero)) != 0xFFFF)
-            break;
-        i += 8;
-    }
-#endif
-    for (; i < text.size(); ++i) {
-        if (text[i].unicode() < 0x0590)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x0590) // below it nothing does
             continue;
         char32_t c = text[i].unicode();
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -94,8 +78,8 @@ const std::bitset<0x10000> &plainUnits()
 
 // Where the next unit is, from i on, that does more than make the line
 // longer; size if none. Most text is below U+0300, with no control
-// characters, and is passed over eight (or four) units at a time; other
-// scripts a unit at a time.
+// characters, and is passed over a vector at a time; other scripts a unit at
+// a time.
 qsizetype nextSpecial(const char16_t *chars, qsizetype i, qsizetype size)
 {
     const std::bitset<0x10000> &plain = plainUnits();
@@ -104,38 +88,8 @@ qsizetype nextSpecial(const char16_t *chars, qsizetype i, qsizetype size)
             ++i;
         if (i >= size || chars[i] >= 0x300)
             return i;
-#ifdef __SSE2__
-        const __m128i space = _mm_set1_epi16(0x20);
-        const __m128i lastPlain = _mm_set1_epi16(0x02FF);
-        const __m128i softHyphen = _mm_set1_epi16(0xAD);
-        while (i + 8 <= size) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
-            // Compared as signed: U+8000 and above count as below a space.
-            const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, lastPlain)),
-                                             _mm_cmpeq_epi16(v, softHyphen));
-            const int mask = _mm_movemask_epi8(odd);
-            if (mask != 0) {
-                i += qCountTrailingZeroBits(quint32(mask)) / 2;
-                break;
-            }
-            i += 8;
-        }
-#endif
-        while (i + 4 <= size) {
-            quint64 word;
-            std::memcpy(&word, chars + i, sizeof word);
-            constexpr quint64 signs = 0x8000800080008000ULL;
-            constexpr quint64 lowBits = 0x7FFF7FFF7FFF7FFFULL;
-            constexpr quint64 toFirstMark = 0x7D007D007D007D00ULL; // sets the sign of U+0300 and above
-            constexpr quint64 belowSpace = 0x0020002000200020ULL;
-            constexpr quint64 ones = 0x0001000100010001ULL;
-            const quint64 softHyphens = word ^ 0x00AD00AD00AD00ADULL; // zero where a soft hyphen is
-            if (((((word & lowBits) + toFirstMark) | word) & signs) != 0 || ((word - belowSpace) & ~word & signs) != 0
-                || ((softHyphens - ones) & ~softHyphens & signs) != 0)
-                break;
-            i += 4;
-        }
-        // A control character or a soft hyphen, or the last few units.
+        i = simd::firstMatch(chars, i, size, [](auto u) { return (u < 0x20) | (u > 0x02FF) | (u == 0xAD); });
+        // A control character or a soft hyphen.
         if (i < size && chars[i] < 0x300) {
             if (!plain[chars[i]])
                 return i;
@@ -444,28 +398,14 @@ QString LogStore::lineText(qsizetype index, bool whole, std::vector<int> *places
 }
 
 // Puts the shown character in place of each one not shown as itself; most
-// text has none, and is passed over eight characters at a time.
+// text has none, and is passed over a vector at a time.
 static void showInPlace(QChar *chars, qsizetype size)
 {
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i space = _mm_set1_epi16(0x20);
-    const __m128i del = _mm_set1_epi16(0x7F);
-    for (; i + 8 <= size; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
-        // Compared as signed: U+8000 and above count as below a space.
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, del))) == 0)
-            continue;
-        for (qsizetype k = i; k < i + 8; ++k) {
-            if (!isShownAsItself(chars[k].unicode()))
-                chars[k] = LogStore::shownCharacter(chars[k]);
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (!isShownAsItself(chars[i].unicode()))
-            chars[i] = LogStore::shownCharacter(chars[i]);
-    }
+    const char16_t *units = reinterpret_cast<const char16_t *>(chars);
+    const auto maybeNotShown = [](auto u) { return (u < 0x20) | (u == 0x7F) | (u > 0xFDCF); };
+    for (qsizetype i = simd::firstMatch(units, 0, size, maybeNotShown); i < size;
+         i = simd::firstMatch(units, i + 1, size, maybeNotShown))
+        chars[i] = LogStore::shownCharacter(chars[i]);
 }
 
 QString LogStore::textBetween(qint64 from, qint64 to, bool whole) const
