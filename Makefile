@@ -11,7 +11,8 @@ CMAKE_FLAGS ?=
 
 # Debian packages, by what needs them.
 # fonts-freefont-ttf: the control pictures that a peer's control characters show as.
-# qt6-base-private-dev: the entry line's tests turn on accessibility events with it.
+# qt6-base-private-dev: the entry line's tests turn on accessibility events with it, and the window
+#   has Qt's input context read its compose table before the first key.
 # qt6-l10n-tools, qt6-tools-dev: lupdate and lrelease, and their CMake functions.
 # qt6-translations-l10n: Qt's own texts in the user's language.
 # fonts-wqy-microhei: the Japanese and Chinese texts.
@@ -119,7 +120,7 @@ BENCH_BUILD ?= build-release
 bench:
 	$(call install_missing,$(DEPS_BUILD) $(DEPS_TEST) $(DEPS_BENCH))
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvanto-chat kelvanto-bench-bare kelvanto-bench-frame kelvanto-bench-chat kelvanto-bench-probe
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kelvanto-chat kelvanto-bench-bare kelvanto-bench-plain kelvanto-bench-barelog kelvanto-bench-frame kelvanto-bench-chat kelvanto-bench-probe
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # ---- fuzzing ----

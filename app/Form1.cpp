@@ -27,6 +27,7 @@
 #include "app/controls/PictureBox.h"
 #include "app/controls/TabStrip.h"
 #include "app/desktop/Announcer.h"
+#include "app/desktop/InputContextWarmUp.h"
 #include "app/desktop/TaskbarHint.h"
 #include "net/SocketComponent.h"
 
@@ -169,6 +170,7 @@ Form1::Form1(ClosingConnections *closing, QWidget *parent)
     new WindowControl(this);
     new ConnectionControl(this);
     new ChatExchange(this);
+    new InputContextWarmUp(this);
 }
 
 void Form1::buildTabStrip()

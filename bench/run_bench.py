@@ -177,6 +177,8 @@ TERMINALS = ("xterm", "urxvt", "st")
 CONTENDERS = ("chat",) + TERMINALS
 # Where each terminal goes on the screen: beside the window and each other.
 PLACES = {"xterm": "+420+0", "urxvt": "+420+360", "st": "+0+600"}
+# The bare log (kelvanto-bench-barelog), the floor at chat pace: beside them all.
+BARE_PLACE = "910,0"
 
 
 def terminal(kind, command, place=""):
@@ -311,7 +313,8 @@ class Bench:
         for _ in range(STARTS_PER_ROUND):
             values = {}
             for who, program in (("chat", self.program("kelvanto-chat")),
-                                 ("bare", self.bench("kelvanto-bench-bare"))):
+                                 ("bare", self.bench("kelvanto-bench-bare")),
+                                 ("plain", self.bench("kelvanto-bench-plain"))):
                 v = key_values([self.bench("kelvanto-bench-frame"), "--", program], self.env)
                 for key in ("first_frame_ms", "exit_ms", "peak_rss_kb"):
                     values[who + "_" + key] = v[key]
@@ -354,6 +357,13 @@ class Bench:
             command += ["--marker", marker]
         if blinking:
             command.append("--blinking")
+        return self.serve(command)
+
+    def serve_bare(self, port):
+        """The bare log listening for a peer outside, as serve_chat."""
+        return self.serve([self.bench("kelvanto-bench-barelog"), "--port", str(port), "--at", BARE_PLACE])
+
+    def serve(self, command):
         proc = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, bufsize=0)
         printed = b""
@@ -446,17 +456,20 @@ class Bench:
         return values
 
     def one_line(self):
-        """A line from a peer until the first drawing of it: in the log, or in
-        the terminal's window; one window on the screen at a time."""
-        port = free_port()
-        proc, info = self.serve_chat(port)
-        try:
-            v = self.probe("line", "--port", port, "--lines", LINE_SAMPLES, "--window", info["window"][0],
-                           "--rect", ",".join(info["log"]))
-            self.end_chat(proc)
-        finally:
-            stop(proc)
-        values = {"chat_line_ms": v["line_median_ms"]}
+        """A line from a peer until the first drawing of it: in the log (of the
+        window, and of the bare log), or in the terminal's window; one window
+        on the screen at a time."""
+        values = {}
+        for who, serve in (("chat", self.serve_chat), ("bare", self.serve_bare)):
+            port = free_port()
+            proc, info = serve(port)
+            try:
+                v = self.probe("line", "--port", port, "--lines", LINE_SAMPLES, "--window", info["window"][0],
+                               "--rect", ",".join(info["log"]))
+                self.end_chat(proc)
+            finally:
+                stop(proc)
+            values[who + "_line_ms"] = v["line_median_ms"]
         for kind in TERMINALS:
             port = free_port()
             proc = self.quiet(terminal(kind, netcat_listen(port)))
@@ -480,10 +493,12 @@ class Bench:
             for who, port in ports.items():
                 if who == "chat":
                     procs[who], _ = self.serve_chat(port, blinking=blinking)
+                elif who == "bare":
+                    procs[who], _ = self.serve_bare(port)
                 else:
                     procs[who] = self.quiet(terminal(who, netcat_listen(port), PLACES[who]))
             for who, port in ports.items():
-                if who != "chat":  # the window says when it listens (on every address)
+                if who not in ("chat", "bare"):  # the windows say when they listen (on every address)
                     wait_listening(port, procs[who])
                 socks[who] = socket.create_connection(("127.0.0.1", port))
                 socks[who].setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -492,7 +507,7 @@ class Bench:
                 s.close()
             socks = {}
             for who, proc in procs.items():
-                if who == "chat":
+                if who in ("chat", "bare"):
                     self.end_chat(proc)
                 else:
                     proc.wait(timeout=30)
@@ -506,7 +521,7 @@ class Bench:
         """A chat line every PACE_INTERVAL_S into the window and into each
         terminal at once, side by side on the screen; the CPU time each
         process spent, per line, after the first second."""
-        with self.linked(CONTENDERS) as (procs, socks):
+        with self.linked(CONTENDERS + ("bare",)) as (procs, socks):
             time.sleep(0.5)
             before, after, lines = at_chat_pace(socks, PACE_SECONDS,
                                                 lambda: {who: scheduling(p.pid) for who, p in procs.items()})
@@ -516,7 +531,7 @@ class Bench:
         """The X server's CPU per line at chat pace for each contender, alone
         on the screen in turn, so that what the server did was for it."""
         values = {}
-        for who in CONTENDERS:
+        for who in CONTENDERS + ("bare",):
             with self.linked((who,)) as (_, socks):
                 time.sleep(0.5)
                 before, after, lines = at_chat_pace(socks, XSERVER_PACE_SECONDS,
@@ -578,14 +593,17 @@ def table(m, runs):
         rows.append(row(figure, (fmt + " %s") % (ours, unit), none, (fmt + " %s") % (base, unit),
                         "%.2fx" % ratio, "<= %.1fx" % limit, ratio <= limit))
 
-    def vs_terminal(figure, values, ours, pattern, against, limit, scale=1):
+    def vs_terminal(figure, values, ours, pattern, against, limit, scale=1, other="-"):
         """Ours beside every terminal, against one of them."""
         shown = {key: v / scale for key, v in values.items()}
         ratio = values[ours] / values[pattern % against]
-        rows.append(row(figure, "%.2f" % shown[ours], terms(shown, pattern, "%.2f"), "-", "%.2fx" % ratio,
+        rows.append(row(figure, "%.2f" % shown[ours], terms(shown, pattern, "%.2f"), other, "%.2fx" % ratio,
                         "<= %gx" % limit, ratio <= limit))
 
-    vs("start to first frame (vs bare Qt window)", "ms", s["chat_first_frame_ms"], s["bare_first_frame_ms"], 1.3)
+    vs("start to first frame (vs bare Qt window)", "ms", s["chat_first_frame_ms"], s["bare_first_frame_ms"], 1.15)
+    ratio = s["chat_first_frame_ms"] / s["plain_first_frame_ms"]
+    rows.append(row("  the same (vs its controls in plain Qt)", "%.1f ms" % s["chat_first_frame_ms"], none,
+                    "%.1f ms" % s["plain_first_frame_ms"], "%.2fx" % ratio, "-", None))
     vs("close to exit (vs bare Qt window)", "ms", s["chat_exit_ms"], s["bare_exit_ms"], 1.3)
     vs("idle peak RSS (vs bare Qt window)", "MiB", s["chat_peak_rss_kb"] / 1024, s["bare_peak_rss_kb"] / 1024, 1.3)
 
@@ -596,8 +614,8 @@ def table(m, runs):
     best = min(k["urxvt_key_ms"], k["st_key_ms"])
     ratio = k["chat_key_ms"] / best
     rows.append(row("longest key wait in the flood, ms (vs best of urxvt, st)", "%.1f" % k["chat_key_ms"],
-                    terms(k, "%s_key_ms", "%.1f"), "-", "%.1fx" % ratio, "<= 1.5x and <= 10",
-                    ratio <= 1.5 and k["chat_key_ms"] <= 10))
+                    terms(k, "%s_key_ms", "%.1f"), "-", "%.1fx" % ratio, "<= 1.5x and <= 5",
+                    ratio <= 1.5 and k["chat_key_ms"] <= 5))
     rows.append(row("longest event-loop stall in the flood, ms (vs idle noise)", "%.1f" % f["max_stall_ms"], none,
                     "%.2f" % f["idle_max_stall_ms"], "-", "<= 5", f["max_stall_ms"] <= 5))
     rows.append(row("  the same in 64 MiB of line ends alone, ms (vs idle noise)", "%.1f" % f["line_ends_max_stall_ms"],
@@ -609,12 +627,16 @@ def table(m, runs):
     rows.append(row("  the same (vs 80-character lines)", "%.2f" % (l["unbroken_ms"] / 1000), none,
                     "%.2f" % (l["lined_ms"] / 1000), "%.2fx" % ratio, "<= 2.0x", ratio <= 2))
     vs_terminal("one line from a peer to its first pixels, ms (vs xterm)", o, "chat_line_ms", "%s_line_ms", "xterm",
-                1.5)
-    rows.append(row("CPU per line at chat pace, ms", "%.2f" % c["chat_cpu_ms"], terms(c, "%s_cpu_ms", "%.2f"),
-                    "-", "-", "<= 0.5", c["chat_cpu_ms"] <= 0.5))
-    best = min(x["%s_xserver_ms" % kind] for kind in TERMINALS)
-    rows.append(row("  the X server's CPU per line, ms (vs best terminal)", "%.3f" % x["chat_xserver_ms"],
-                    terms(x, "%s_xserver_ms", "%.3f"), "-", "%.2fx" % (x["chat_xserver_ms"] / best), "-", None))
+                1.0, other="%.2f" % o["bare_line_ms"])
+    def vs_best_terminal(figure, values, kind, fmt):
+        """Ours against the terminal that did best, the bare log beside them."""
+        ours = values["chat_%s_ms" % kind]
+        ratio = ours / min(values["%s_%s_ms" % (term, kind)] for term in TERMINALS)
+        rows.append(row(figure, fmt % ours, terms(values, "%%s_%s_ms" % kind, fmt),
+                        fmt % values["bare_%s_ms" % kind], "%.2fx" % ratio, "<= 1.0x", ratio <= 1.0))
+
+    vs_best_terminal("CPU per line at chat pace, ms (vs best terminal)", c, "cpu", "%.2f")
+    vs_best_terminal("  the X server's CPU per line, ms (vs best terminal)", x, "xserver", "%.3f")
     for since, _ in IDLE_SPANS_S:
         rows.append(row("idle after %d s, wake-ups a second" % since,
                         "%.1f" % i["chat_idle%d_wakeups" % since], terms(i, "%%s_idle%d_wakeups" % since, "%.1f"),
@@ -625,7 +647,7 @@ def table(m, runs):
     vs("append cost per line at 200,000 lines (vs 2,000)", "us", a["per_line_us_200000"], a["per_line_us_2000"], 1.5)
     vs("one line window to window, median (vs raw QTcpSocket)", "us", p["chat_median_us"], p["raw_median_us"], 2.0,
        "%.0f")
-    vs("one line window to window, p99 (vs raw QTcpSocket)", "us", p["chat_p99_us"], p["raw_p99_us"], 2.0, "%.0f")
+    vs("one line window to window, p99 (vs raw QTcpSocket)", "us", p["chat_p99_us"], p["raw_p99_us"], 1.5, "%.0f")
 
     def bounded(figure, ours, base, limit):
         """Milliseconds against a baseline, the target an absolute bound."""

@@ -20,6 +20,7 @@
 
 #include "app/Form1.h"
 #include "app/controls/ChatLog.h"
+#include "app/controls/LogScrollBar.h"
 #include "support/ChatTesting.h"
 
 using namespace ChatTesting;
@@ -444,6 +445,45 @@ private slots:
         const QImage after = log->screen()->grabWindow(log->winId()).toImage();
         log->viewport()->repaint();
         QCOMPARE(after, log->screen()->grabWindow(log->winId()).toImage());
+    }
+
+    void shouldDrawTheScrollBarAsAWholeDrawingWould_data()
+    {
+        // Each step: the bar's end, page step and value.
+        QTest::addColumn<QList<QList<int>>>("steps");
+        // The slider shrinks at the end, as lines come to a log that follows
+        // the newest, until it stands still at its least length.
+        QTest::newRow("growing at the end")
+            << QList<QList<int>>{{0, 25, 0},     {1, 25, 1},     {6, 25, 6},       {40, 25, 40},    {41, 25, 41},
+                                 {400, 25, 400}, {401, 25, 401}, {5000, 25, 5000}, {5001, 25, 5001}};
+        QTest::newRow("growing at the top") << QList<QList<int>>{{10, 25, 0}, {11, 25, 0}, {400, 25, 0}, {401, 25, 0}};
+        // Moved by the user, to an end and back, shrunk, to no range and back.
+        QTest::newRow("moved") << QList<QList<int>>{{400, 25, 400}, {400, 25, 200}, {400, 25, 0}, {400, 25, 1},
+                                                    {100, 25, 50},  {100, 10, 50},  {0, 25, 0},   {3, 25, 3}};
+    }
+
+    void shouldDrawTheScrollBarAsAWholeDrawingWould()
+    {
+        // A new span draws anew only the part of the bar that the slider
+        // left or took; what is on screen then is what drawing it whole gives.
+        QFETCH(QList<QList<int>>, steps);
+        LogScrollBar bar;
+        bar.resize(bar.sizeHint().width(), 389);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        auto onScreen = [&] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return bar.screen()->grabWindow(bar.winId()).toImage();
+        };
+        for (const QList<int> &step : std::as_const(steps)) {
+            bar.setSpan(step.at(0), step.at(1), step.at(2));
+            QCOMPARE(bar.maximum(), step.at(0));
+            QCOMPARE(bar.value(), step.at(2));
+            const QImage drawn = onScreen();
+            bar.repaint();
+            QCOMPARE(drawn, onScreen());
+        }
     }
 
     void shouldLayOutAboutTheLinesInViewOnly_data()

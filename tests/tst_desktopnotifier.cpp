@@ -176,6 +176,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::unique_ptr<QWidget> m_otherWindow;
     DesktopNotifier *m_notifier = nullptr;
+    QString m_programConnection; // the name of the notifier's connection
     int m_connections = 0;
 
     // The server on the bus, with capabilities of its own.
@@ -217,7 +218,8 @@ private slots:
         m_window->show();
         m_otherWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_notifier = new DesktopNotifier(m_window.get(), m_bus->connect(u"program%1"_s.arg(++m_connections)));
+        m_programConnection = u"program%1"_s.arg(++m_connections);
+        m_notifier = new DesktopNotifier(m_window.get(), [this] { return m_bus->connect(m_programConnection); });
         QVERIFY(putWindowInBackground());
     }
 
@@ -379,6 +381,21 @@ private slots:
             },
             kWait));
         QCOMPARE(m_server->notified.first().body, u"there you are"_s);
+    }
+
+    void shouldConnectToTheBusOnlyWithSomethingToShow()
+    {
+        QVERIFY(startServer());
+        const auto programConnected = [&] { return QDBusConnection(m_programConnection).isConnected(); };
+        QVERIFY(!programConnected()); // made with the window: the start does not wait for the bus
+        QVERIFY(activateWindow());
+        m_notifier->textArrived(u"seen in the window\n"_s);
+        QVERIFY(!programConnected());
+        QVERIFY(putWindowInBackground());
+        m_notifier->textArrived(u"in the background\n"_s);
+        QVERIFY(programConnected());
+        QVERIFY(waitForNotifications(1));
+        QCOMPARE(m_server->notified.first().body, u"in the background"_s);
     }
 
     void shouldShortenLongLinesSensibly_data()

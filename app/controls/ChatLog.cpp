@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/controls/ChatLogAccessible.h"
+#include "app/controls/LogScrollBar.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ ChatLog::ChatLog(QWidget *parent)
       m_notifier(this, m_store)
 {
     ChatLogAccessible::install();
+    m_scrollBar = new LogScrollBar(this);
+    setVerticalScrollBar(m_scrollBar);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Locked, but reachable with the keyboard: the user can still scroll and
@@ -228,11 +231,9 @@ void ChatLog::updateScrollBar()
     m_scrollBarTimer.stop();
     m_sinceScrollBar.restart();
     m_settingScrollBar = true;
-    QScrollBar *bar = verticalScrollBar();
     const int rows = std::max(1, int(viewport()->height() / std::max(1, fontMetrics().height())));
-    bar->setRange(0, int(bottomTop - first));
-    bar->setPageStep(rows);
-    bar->setValue(m_following ? bar->maximum() : int(m_topLine - first));
+    const int end = int(bottomTop - first);
+    m_scrollBar->setSpan(end, rows, m_following ? end : int(m_topLine - first));
     m_settingScrollBar = false;
 }
 

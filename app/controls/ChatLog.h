@@ -10,6 +10,8 @@
 #include "app/controls/LogLayout.h"
 #include "app/controls/log/LogStore.h"
 
+class LogScrollBar;
+
 // The chat log: a locked multi-line box that is only ever appended to.
 //
 // What it keeps and how that shows (line ends, control pictures, the cut of
@@ -128,6 +130,7 @@ private:
     bool m_following = true; // the view stays on the newest line
     qint64 m_changedLine = -1; // the first line changed since the last frame, if any
     bool m_settingScrollBar = false;
+    LogScrollBar *m_scrollBar; // owned by the box
 
     LogCursor m_cursor;
     bool m_selectingByMouse = false;

@@ -84,28 +84,37 @@ std::pair<qsizetype, qsizetype> newestLine(const QString &text)
 
 } // namespace
 
-DesktopNotifier::DesktopNotifier(QWidget *window, const QDBusConnection &bus)
+DesktopNotifier::DesktopNotifier(QWidget *window, std::function<QDBusConnection()> connectBus)
     : QObject(window),
       m_window(window),
-      m_bus(bus),
-      m_serviceWatcher(new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this))
+      m_connectBus(std::move(connectBus))
 {
     m_window->installEventFilter(this);
+}
+
+bool DesktopNotifier::busConnected()
+{
+    if (!m_connectBus)
+        return m_bus.isConnected();
+    m_bus = m_connectBus();
+    m_connectBus = nullptr;
     if (!m_bus.isConnected()) {
         m_service = Service::Absent;
-        return;
+        return false;
     }
+    auto *serviceWatcher = new QDBusServiceWatcher(kService, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &DesktopNotifier::onServiceOwnerChanged);
     auto *notifications = new NotificationSignals(m_bus, this);
     connect(notifications, &NotificationSignals::ActivationToken, this, &DesktopNotifier::onActivationToken);
     connect(notifications, &NotificationSignals::ActionInvoked, this, &DesktopNotifier::onActionInvoked);
     connect(notifications, &NotificationSignals::NotificationClosed, this, &DesktopNotifier::onNotificationClosed);
-    connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &DesktopNotifier::onServiceOwnerChanged);
+    return true;
 }
 
 void DesktopNotifier::textArrived(const QString &text)
 {
     // Without a bus, nothing will ever be shown.
-    if (text.isEmpty() || !m_bus.isConnected())
+    if (text.isEmpty() || (!m_connectBus && !m_bus.isConnected()))
         return;
     // The line that this text ends, and the start of the next if it has no
     // end yet. A line that is still open counts as the newest.
@@ -125,7 +134,7 @@ void DesktopNotifier::textArrived(const QString &text)
         else
             m_unfinishedLine.clear();
     }
-    if (line.isEmpty() || m_window->isActiveWindow())
+    if (line.isEmpty() || m_window->isActiveWindow() || !busConnected())
         return;
     m_pendingBody = shownBody(line);
     sendPending();

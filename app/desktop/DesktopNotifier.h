@@ -5,8 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QDBusPendingCallWatcher;
-class QDBusServiceWatcher;
 class QWidget;
 
 // A desktop notification for text that arrives while the window is in the
@@ -19,7 +20,9 @@ class QWidget;
 // action, with the activation token the server may send for it, or, where the
 // server is GNOME Shell, by the shell itself. With no service on
 // the bus nothing happens and nothing is reported. Every call is
-// asynchronous: a slow or hung service never holds up the window.
+// asynchronous: a slow or hung service never holds up the window. The bus is
+// connected to when there is first something to show, not when the window
+// is made: connecting waits for the bus to answer.
 class DesktopNotifier : public QObject
 {
     Q_OBJECT
@@ -28,7 +31,9 @@ public:
     // The longest body shown, in characters; a longer line is shortened.
     static constexpr int LongestBody = 200;
 
-    explicit DesktopNotifier(QWidget *window, const QDBusConnection &bus = QDBusConnection::sessionBus());
+    // connectBus: how to reach the bus, asked once, when it is first needed.
+    explicit DesktopNotifier(QWidget *window,
+                             std::function<QDBusConnection()> connectBus = &QDBusConnection::sessionBus);
 
     // Takes what arrived from the peer, in the pieces it came in; while the
     // window is not active, its newest line goes into the notification.
@@ -44,6 +49,8 @@ protected:
 private:
     enum class Service { Unknown, Asking, Known, Absent };
 
+    // Whether the bus is there, connecting to it the first time.
+    bool busConnected();
     void askCapabilities();
     void onCapabilitiesAnswered(QDBusPendingCallWatcher *call);
     void onServerInformationAnswered(QDBusPendingCallWatcher *call);
@@ -57,8 +64,8 @@ private:
     void bringWindowToFront();
 
     QWidget *m_window;
-    QDBusConnection m_bus;
-    QDBusServiceWatcher *m_serviceWatcher;
+    std::function<QDBusConnection()> m_connectBus; // empty once asked
+    QDBusConnection m_bus{QString()};
     Service m_service = Service::Unknown;
     // The question about the service now on the bus; an answer to an older
     // one, asked of a service that has since gone or come, is let go.

@@ -161,13 +161,14 @@ class Desktop:
         wait_until(lambda: self.run(["xprop", "-root", "-len", "1"], check=False).returncode == 0,
                    "the X server to answer")
 
-    # Letters the tests type that the server's US keyboard lacks. Put on spare
-    # keys before anything runs, as a user's own layout would have them:
-    # otherwise xdotool maps each one on the fly, and the first key press
-    # after such a change of the map is sometimes lost.
+    # Letters the tests type that the server's US keyboard lacks, and a
+    # compose key. Put on spare keys before anything runs, as a user's own
+    # layout would have them: otherwise xdotool maps each one on the fly, and
+    # the first key press after such a change of the map is sometimes lost.
     EXTRA_LETTERS = [("udiaeresis", "Udiaeresis"), ("odiaeresis", "Odiaeresis"),
                      ("adiaeresis", "Adiaeresis"), ("ssharp", "ssharp"),
-                     ("ccedilla", "Ccedilla"), ("eacute", "Eacute"), ("egrave", "Egrave")]
+                     ("ccedilla", "Ccedilla"), ("eacute", "Eacute"), ("egrave", "Egrave"),
+                     ("Multi_key", "Multi_key")]
 
     def _map_extra_letters(self):
         table = self.run(["xmodmap", "-pke"]).stdout

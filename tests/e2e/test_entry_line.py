@@ -1,5 +1,6 @@
-"""The entry line under a real mouse: selected text dragged within the line
-and out of it into another program's entry line."""
+"""The entry line under a real mouse and keyboard: selected text dragged
+within the line and out of it into another program's entry line, and a
+compose sequence as the first keys the program takes."""
 
 import pyatspi
 
@@ -62,3 +63,16 @@ class EntryLineDragTest(DesktopTestCase):
                    f"the other window's entry line to take the word (it reads {target.text('Text6')!r})")
         wait_until(lambda: source.text("Text6") == "hello ",
                    f"the word to leave this line (it reads {source.text('Text6')!r})")
+
+
+class EntryLineComposeTest(DesktopTestCase):
+    def test_compose_sequence_as_the_first_keys_makes_its_letter(self):
+        # The input context reads its compose table before the first key
+        # comes; the sequence still composes, and nothing else is typed.
+        w = self.open_window()
+        w.select_tab(CHAT_TAB)
+        w.click("Text6")
+        w.press("Multi_key", "apostrophe", "e")
+        wait_until(lambda: w.text("Text6") == "é", f"the composed letter (the line reads {w.text('Text6')!r})")
+        w.press("Multi_key", "quotedbl", "u", "x")
+        wait_until(lambda: w.text("Text6") == "éüx", f"the next one (the line reads {w.text('Text6')!r})")
