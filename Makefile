@@ -139,7 +139,7 @@ fuzz:
 	$(call install_missing,$(DEPS_BUILD) $(DEPS_SANITIZE))
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kelvanto-fuzz-chatlog kelvanto-fuzz-entrytext
-	@LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp fuzz/run-fuzzer $(FUZZ_BUILD) chatlog $(FUZZ_SECONDS) -max_len=4096
+	@fuzz/run-fuzzer $(FUZZ_BUILD) chatlog $(FUZZ_SECONDS) -max_len=128 -dict=fuzz/chatlog.dict
 	@fuzz/run-fuzzer $(FUZZ_BUILD) entrytext $(FUZZ_SECONDS) -max_len=1024
 
 # ---- packaging ----

@@ -2,10 +2,14 @@
 // decoder into the chat log's store, the way the socket component and the
 // log do it.
 //
+// The store has small caps and a short cut of long lines, so that inputs of
+// a hundred bytes reach them all: the same code as the log's, with smaller
+// figures, and fast enough for millions of inputs a minute.
+//
 // Input: each arrival is one control byte followed by up to 127 bytes of the
 // stream: its low seven bits give the length, and its high bit repeats those
-// bytes 25 times within the arrival, so that long lines and their cuts on
-// screen, and the caps, are reached quickly. Checked for every input:
+// bytes 4 times within the arrival, so that long lines and the caps are
+// reached quickly. Checked for every input:
 // - the log's text is the decode of the whole stream in one arrival (its
 //   newest part, past the caps), so the cuts between arrivals never change
 //   what the user reads;
@@ -16,7 +20,7 @@
 //   the caps, and the shown text is those lines joined by "\n";
 // - and, from the sanitizers, no crash, leak of bounds or undefined behaviour.
 
-#include <QStringList>
+#include <QString>
 
 #include <vector>
 
@@ -30,19 +34,16 @@
 
 namespace {
 
+// Caps that the longest input passes: an arrival of 127 bytes four times is
+// 508 characters at most. The cut well under half the length cap, as the
+// log's is, and room on a line for more direction marks than it shows.
+constexpr LogStore::Limits kLimits{256, 16, 24, 8};
+
 [[noreturn]] void fail(const char *what)
 {
     std::fprintf(stderr, "property broken: %s\n", what);
     std::abort();
 }
-
-// The lines on screen, read one character at a time from the appends: all
-// of them joined by "\n", and the length of each.
-struct Reading
-{
-    QString shown;
-    std::vector<int> lengths{0};
-};
 
 // Whether text holds right-to-left letters or direction marks.
 bool turnsText(QStringView text)
@@ -74,97 +75,120 @@ bool isLineEnd(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-Reading plainReading(const QStringList &appends)
+// The lines on screen, read one character at a time as the appends come:
+// all of them joined by "\n", and the length of each.
+class PlainReading
 {
-    Reading reading;
-    bool lineTurnsText = false; // the last line holds right-to-left letters or marks
-    int textLength = 0; // characters of the text on the last line, without closing marks
-    bool lastWasCR = false;
-    GraphemeLimit limit; // what the last line shows
-    int isolates = 0; // appends isolated on the last line
-    QString held; // a first half of a pair that ended the last append, read with the next
-    for (const QString &text : appends) {
-        QString open; // closers of the marks this append opened on its line, innermost first
-        int ignored = 0;
-        // An append that goes on a line after another, where either turns
-        // text round, is isolated, up to a bound on each line.
-        qsizetype firstEnd = 0;
-        while (firstEnd < text.size() && !isLineEnd(text[firstEnd]))
-            ++firstEnd;
-        const bool firstTurns = turnsText(QStringView(text).left(firstEnd));
-        if (firstEnd > 0 && reading.lengths.back() > 0 && (lineTurnsText || firstTurns)
-            && isolates < LogStore::MostIsolatedAppends) {
-            ++isolates;
-            reading.shown += QChar(0x2068);
-            ++reading.lengths.back();
-            open += QChar(0x2069);
-        }
-        qsizetype lastStart = text.size();
-        while (lastStart > 0 && !isLineEnd(text[lastStart - 1]))
-            --lastStart;
-        lineTurnsText = lastStart > 0 ? turnsText(QStringView(text).mid(lastStart)) : lineTurnsText || firstTurns;
-        auto newLine = [&] {
-            reading.shown += QLatin1Char('\n');
-            reading.lengths.push_back(0);
-            textLength = 0;
-            limit = GraphemeLimit();
-            isolates = 0;
-            open.clear();
-            ignored = 0;
-        };
-        const QString chars = held + text;
-        held.clear();
-        for (qsizetype i = 0; i < chars.size();) {
-            const QChar c = chars[i];
-            const char16_t u = c.unicode();
-            if (u == u'\n' && lastWasCR) {
-                lastWasCR = false;
-                ++i;
-                continue;
-            }
-            if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029) {
-                newLine();
-                lastWasCR = u == u'\r';
-                ++i;
-                continue;
-            }
-            if (c.isHighSurrogate() && i + 1 == chars.size()) {
-                held = c;
-                break;
-            }
-            lastWasCR = false;
-            const bool pair = c.isHighSurrogate() && chars[i + 1].isLowSurrogate();
-            const int width = pair ? 2 : 1;
-            if (textLength + width > LogStore::MaxShownLineLength)
-                newLine();
-            textLength += width;
-            i += width;
-            if (!limit.shows(pair ? QChar::surrogateToUcs4(c, chars[i - 1]) : char32_t(u)))
-                continue;
-            for (qsizetype k = i - width; k < i; ++k)
-                reading.shown += LogStore::shownCharacter(chars[k]);
-            reading.lengths.back() += width;
-            const bool opens = (u >= 0x202A && u <= 0x202E && u != 0x202C) || (u >= 0x2066 && u <= 0x2068);
-            if (opens) {
-                if (open.size() < 125)
-                    open.prepend(QChar(u >= 0x2066 ? 0x2069 : 0x202C));
-                else
-                    ++ignored;
-            } else if ((u == 0x202C || u == 0x2069) && ignored > 0) {
-                --ignored;
-            } else if (u == 0x202C) {
-                if (open.startsWith(QChar(0x202C)))
-                    open.remove(0, 1);
-            } else if (u == 0x2069) {
-                const qsizetype isolate = open.indexOf(QChar(0x2069));
-                if (isolate >= 0)
-                    open.remove(0, isolate + 1);
-            }
-        }
-        reading.shown += open;
-        reading.lengths.back() += int(open.size());
+public:
+    QString shown;
+    std::vector<int> lengths;
+
+    void add(QStringView text);
+
+private:
+    void newLine();
+    void noteMark(char16_t u);
+
+    bool m_lineTurnsText = false; // the last line holds right-to-left letters or marks
+    int m_textLength = 0; // characters of the text on the last line, without closing marks
+    bool m_lastWasCR = false;
+    GraphemeLimit m_limit{kLimits.directionMarks}; // what the last line shows
+    int m_isolates = 0; // appends isolated on the last line
+    QString m_held; // a first half of a pair that ended the last append, read with the next
+    QString m_chars; // what is read of an append: the half held back, and the append
+    QString m_open; // closers of the marks this append opened on its line, innermost first
+    int m_ignored = 0;
+};
+
+void PlainReading::newLine()
+{
+    shown += QLatin1Char('\n');
+    lengths.push_back(0);
+    m_textLength = 0;
+    m_limit = GraphemeLimit(kLimits.directionMarks);
+    m_isolates = 0;
+    m_open.truncate(0);
+    m_ignored = 0;
+}
+
+void PlainReading::noteMark(char16_t u)
+{
+    const bool opens = (u >= 0x202A && u <= 0x202E && u != 0x202C) || (u >= 0x2066 && u <= 0x2068);
+    if (opens) {
+        if (m_open.size() < 125)
+            m_open.prepend(QChar(u >= 0x2066 ? 0x2069 : 0x202C));
+        else
+            ++m_ignored;
+    } else if ((u == 0x202C || u == 0x2069) && m_ignored > 0) {
+        --m_ignored;
+    } else if (u == 0x202C) {
+        if (m_open.startsWith(QChar(0x202C)))
+            m_open.remove(0, 1);
+    } else if (u == 0x2069) {
+        const qsizetype isolate = m_open.indexOf(QChar(0x2069));
+        if (isolate >= 0)
+            m_open.remove(0, isolate + 1);
     }
-    return reading;
+}
+
+void PlainReading::add(QStringView text)
+{
+    m_open.truncate(0);
+    m_ignored = 0;
+    // An append that goes on a line after another, where either turns text
+    // round, is isolated, up to a bound on each line.
+    qsizetype firstEnd = 0;
+    while (firstEnd < text.size() && !isLineEnd(text[firstEnd]))
+        ++firstEnd;
+    const bool firstTurns = turnsText(text.left(firstEnd));
+    if (firstEnd > 0 && lengths.back() > 0 && (m_lineTurnsText || firstTurns)
+        && m_isolates < kLimits.directionMarks / 2) {
+        ++m_isolates;
+        shown += QChar(0x2068);
+        ++lengths.back();
+        m_open += QChar(0x2069);
+    }
+    qsizetype lastStart = text.size();
+    while (lastStart > 0 && !isLineEnd(text[lastStart - 1]))
+        --lastStart;
+    m_lineTurnsText = lastStart > 0 ? turnsText(text.mid(lastStart)) : m_lineTurnsText || firstTurns;
+    m_chars = m_held;
+    m_chars += text;
+    m_held.truncate(0);
+    for (qsizetype i = 0; i < m_chars.size();) {
+        const QChar c = m_chars[i];
+        const char16_t u = c.unicode();
+        if (u == u'\n' && m_lastWasCR) {
+            m_lastWasCR = false;
+            ++i;
+            continue;
+        }
+        if (isLineEnd(c)) {
+            newLine();
+            m_lastWasCR = u == u'\r';
+            ++i;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 == m_chars.size()) {
+            m_held = c;
+            break;
+        }
+        m_lastWasCR = false;
+        const bool pair = c.isHighSurrogate() && m_chars[i + 1].isLowSurrogate();
+        const int width = pair ? 2 : 1;
+        if (m_textLength + width > kLimits.shownLineLength)
+            newLine();
+        m_textLength += width;
+        i += width;
+        if (!m_limit.shows(pair ? QChar::surrogateToUcs4(c, m_chars[i - 1]) : char32_t(u)))
+            continue;
+        for (qsizetype k = i - width; k < i; ++k)
+            shown += LogStore::shownCharacter(m_chars[k]);
+        lengths.back() += width;
+        noteMark(u);
+    }
+    shown += m_open;
+    lengths.back() += int(m_open.size());
 }
 
 } // namespace
@@ -172,32 +196,42 @@ Reading plainReading(const QStringList &appends)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const char *bytes = reinterpret_cast<const char *>(data);
+    // The whole stream; each arrival is a view of its part of it. It never
+    // grows past this, so the views stay valid, and what the decoder holds
+    // back of them too.
     QByteArray stream;
-    QStringList appends;
+    stream.reserve(qsizetype(size) * 4);
     StreamDecoder decoder;
-    LogStore store;
+    LogStore store(kLimits);
+    PlainReading reading;
+    // Room for the whole stream's text (each byte one character at most),
+    // and the marks around each append.
+    reading.shown.reserve(stream.capacity() + 4 * qsizetype(size));
+    reading.lengths.reserve(size_t(stream.capacity()) + 1);
+    reading.lengths.push_back(0);
+    const auto append = [&](const QString &text) {
+        store.append(text);
+        reading.add(text);
+    };
 
     for (size_t at = 0; at < size;) {
         const size_t length = std::min<size_t>(data[at] & 0x7F, size - at - 1);
-        const int times = data[at] & 0x80 ? 25 : 1;
-        const QByteArray arrival = QByteArray(bytes + at + 1, qsizetype(length)).repeated(times);
+        const qsizetype start = stream.size();
+        for (int times = data[at] & 0x80 ? 4 : 1; times > 0; --times)
+            stream.append(bytes + at + 1, qsizetype(length));
         at += 1 + length;
-        stream += arrival;
-        appends << decoder.decode(arrival);
-        store.append(appends.last());
+        append(decoder.decode(QByteArray::fromRawData(stream.constData() + start, stream.size() - start)));
     }
-    appends << decoder.flush();
-    store.append(appends.last());
+    append(decoder.flush());
 
     StreamDecoder whole;
     QString expected = whole.decode(stream);
     expected += whole.flush();
-    if (store.text().size() > LogStore::MaxLength || store.lineCount() > LogStore::MaxLines)
+    if (store.text().size() > kLimits.length || store.lineCount() > kLimits.lines)
         fail("the store keeps more than its caps");
     if (!expected.endsWith(store.text()) || (store.firstLineNumber() == 0 && store.text() != expected))
         fail("the log's text differs from the decode of the whole stream");
 
-    const Reading reading = plainReading(appends);
     const qint64 first = store.firstLineNumber();
     if (first + store.lineCount() != qint64(reading.lengths.size()))
         fail("the store shows a different number of lines");

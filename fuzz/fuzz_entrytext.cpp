@@ -16,7 +16,9 @@
 // Input: a step is a byte that says what (its low four bits) with which piece
 // of text (its high four), followed by the bytes of its places, as many as it
 // needs. The line holds at most kMaxLength characters, as the entry line
-// refuses what would pass its bound; an edit past it is left out.
+// refuses what would pass its bound; an edit past it is left out. So the
+// undo steps of an input never come near the cap on what they keep, which
+// the reference does not have.
 
 #include <QList>
 #include <QString>

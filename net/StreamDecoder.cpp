@@ -1,48 +1,18 @@
 #include "net/StreamDecoder.h"
 
-#include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "simd/FirstMatch.h"
 
 namespace {
 
-// Whether eight bytes are all plain ASCII.
-bool allAscii(const unsigned char *bytes)
-{
-    quint64 word;
-    std::memcpy(&word, bytes, sizeof word);
-    return (word & 0x8080808080808080ULL) == 0;
-}
-
 // Copies the plain ASCII that bytes start with to out, one code unit each,
-// and gives how many bytes that was. Most text is plain ASCII: it is looked
-// at and copied sixteen (or eight) bytes at a time.
+// and gives how many bytes that was. Most text is plain ASCII: its end is
+// looked for a vector at a time.
 qsizetype copyAscii(const unsigned char *bytes, qsizetype size, char16_t *out)
 {
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= size) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-        if (_mm_movemask_epi8(sixteen) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(sixteen, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(sixteen, zero));
-        i += 16;
-    }
-#endif
-    while (i + 8 <= size && allAscii(bytes + i)) {
-        for (int k = 0; k < 8; ++k)
-            out[i + k] = bytes[i + k];
-        i += 8;
-    }
-    while (i < size && bytes[i] < 0x80) {
+    const qsizetype ascii = simd::firstMatch(bytes, 0, size, [](auto b) { return b > 0x7F; });
+    for (qsizetype i = 0; i < ascii; ++i)
         out[i] = bytes[i];
-        ++i;
-    }
-    return i;
+    return ascii;
 }
 
 // The characters of bytes 0x80 to 0x9F in Windows-1252. The five bytes that
@@ -138,11 +108,12 @@ QString StreamDecoder::decode(const QByteArray &bytes)
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     qsizetype i = 0;
     while (i < size) {
-        const qsizetype ascii = copyAscii(data + i, size - i, out);
-        out += ascii;
-        i += ascii;
-        if (i == size)
-            break;
+        if (data[i] < 0x80) {
+            const qsizetype ascii = copyAscii(data + i, size - i, out);
+            out += ascii;
+            i += ascii;
+            continue;
+        }
         int length = 0;
         const Scan scan = scanSequence(data, size, i, length);
         if (scan == Scan::Incomplete) {

@@ -409,6 +409,12 @@ enum Way {
 
 using Action = std::function<void(BoxWindow &)>;
 
+// A key clicked in the box.
+Action key(Qt::Key code, Qt::KeyboardModifiers modifiers = {})
+{
+    return [=](BoxWindow &shown) { QTest::keyClick(shown.box, code, modifiers); };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -581,9 +587,6 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<int>("changes");
 
-        const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-            return Action([=](BoxWindow &shown) { QTest::keyClick(shown.box, key, modifiers); });
-        };
         QTest::newRow("a typed letter") << key(Qt::Key_X) << 1;
         QTest::newRow("Backspace") << key(Qt::Key_Backspace) << 1;
         QTest::newRow("Backspace over a selection") << Action([](BoxWindow &shown) {
@@ -950,9 +953,6 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("after");
 
-        const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-            return Action([=](BoxWindow &shown) { QTest::keyClick(shown.box, key, modifiers); });
-        };
         const auto commit = [](const QString &text, int replacementStart = 0, int replacementLength = 0) {
             return Action([=](BoxWindow &shown) { sendCommit(*shown.box, text, replacementStart, replacementLength); });
         };
@@ -1011,9 +1011,12 @@ private slots:
         QTest::addColumn<int>("selectionLength");
         QTest::addColumn<int>("dropAt");
         QTest::addColumn<QString>("moved");
+        QTest::addColumn<QList<Told>>("told"); // to a screen reader
 
-        QTest::newRow("on to the end") << 0 << 6 << 15 << u"big worldhello "_s;
-        QTest::newRow("back to the start, selected backwards") << 15 << -5 << 0 << u"worldhello big "_s;
+        QTest::newRow("on to the end") << 0 << 6 << 15 << u"big worldhello "_s
+                                       << QList<Told>{{0, u"hello "_s, {}}, {9, {}, u"hello "_s}};
+        QTest::newRow("back to the start, selected backwards")
+            << 15 << -5 << 0 << u"worldhello big "_s << QList<Told>{{10, u"world"_s, {}}, {0, {}, u"world"_s}};
     }
 
     void shouldUndoADraggedMoveInOneStep()
@@ -1022,6 +1025,7 @@ private slots:
         QFETCH(int, selectionLength);
         QFETCH(int, dropAt);
         QFETCH(QString, moved);
+        QFETCH(QList<Told>, told);
         if (QGuiApplication::platformName() == u"offscreen"_s)
             QSKIP("Offscreen windows carry no drag; tst_entryline_x11 runs this on X");
 
@@ -1034,11 +1038,15 @@ private slots:
         const int length = box.selectionLength();
         const QString selected = box.selectedText();
         QSignalSpy changed(&box, &EntryLine::textChanged);
+        AccessibilityRecorder recorder(&box);
 
         dragWithMouse(shown, box.characterRect(start + 1).center(), boundaryPoint(box, dropAt));
         QTRY_COMPARE(box.text(), moved);
         QCOMPARE(box.selectedText(), selected);
         QCOMPARE(changed.size(), 1);
+        QCOMPARE(recorder.changes, told);
+        QVERIFY(!recorder.selections.isEmpty());
+        QCOMPARE(recorder.selections.last(), (std::pair{box.selectionStart(), box.selectionStart() + length}));
 
         QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(box.text(), text);
@@ -1456,9 +1464,6 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QList<Told>>("told");
 
-        const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-            return Action([=](BoxWindow &shown) { QTest::keyClick(shown.box, key, modifiers); });
-        };
         QTest::newRow("a typed letter") << u"abcd"_s << 2 << 2 << key(Qt::Key_X) << QList<Told>{{2, {}, u"x"_s}};
         QTest::newRow("Backspace") << u"abcd"_s << 3 << 3 << key(Qt::Key_Backspace) << QList<Told>{{2, u"c"_s, {}}};
         QTest::newRow("Delete") << u"abcd"_s << 1 << 1 << key(Qt::Key_Delete) << QList<Told>{{1, u"b"_s, {}}};

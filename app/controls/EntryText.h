@@ -93,8 +93,6 @@ public:
     void wordAround(qsizetype position, qsizetype *start, qsizetype *end) const;
     // Moves position back off the second half of a surrogate pair.
     qsizetype onCharacterStart(qsizetype position) const;
-    // Moves position on past the second half of a surrogate pair.
-    qsizetype pastPair(qsizetype position) const;
 
     // The part [start, end) of the text within reach of position, its ends
     // never inside a surrogate pair, its start never inside a flag: where a
@@ -130,6 +128,8 @@ private:
     Change apply(qsizetype from, qsizetype to, const QString &text);
     // Whether position is between the halves of a surrogate pair.
     bool isInsidePair(qsizetype position) const;
+    // Moves position on past the second half of a surrogate pair.
+    qsizetype pastPair(qsizetype position) const;
     // Whether a regional indicator, half of a flag, starts at position.
     bool isRegionalIndicatorAt(qsizetype position) const;
     qsizetype characterBoundary(qsizetype position, bool forward) const;

@@ -84,7 +84,7 @@ bool GraphemeLimit::startsAlone(char32_t c)
 bool GraphemeLimit::shows(char32_t c)
 {
     if (isDirectionMark(c))
-        return ++m_directionMarks <= MostDirectionMarks;
+        return ++m_directionMarks <= m_mostDirectionMarks;
     const Hangul hangul = hangulOf(c);
     const QChar::Category category = hangul == Hangul::None ? categoryOf(c) : QChar::Letter_Other;
     const bool mark = isMark(category);

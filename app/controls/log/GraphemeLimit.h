@@ -24,6 +24,13 @@ public:
     static constexpr int MostCodePoints = 16;
     static constexpr int MostDirectionMarks = 256;
 
+    GraphemeLimit() = default;
+    // A line that shows fewer direction marks, so that a fuzzer reaches the
+    // bound with a short line.
+    explicit GraphemeLimit(int mostDirectionMarks)
+        : m_mostDirectionMarks(mostDirectionMarks)
+    { }
+
     // Whether the code point, the next one of the line, shows.
     bool shows(char32_t c);
 
@@ -43,6 +50,7 @@ public:
 private:
     static constexpr char32_t ZeroWidthJoiner = 0x200D;
 
+    int m_mostDirectionMarks = MostDirectionMarks;
     int m_codePoints = 0; // of the character on screen so far
     int m_marks = 0; // of the same
     int m_directionMarks = 0; // of the line so far

@@ -1,14 +1,10 @@
 #include "app/controls/log/LogStore.h"
 
-#include <QtAlgorithms>
-
 #include <algorithm>
 #include <bitset>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "simd/FirstMatch.h"
 
 namespace {
 
@@ -16,9 +12,6 @@ namespace {
 // kept after each piece, so even a huge append never holds more than this
 // past them.
 constexpr qsizetype kPieceLength = 64 * 1024;
-// What a drop leaves at least: about half of each cap.
-constexpr qsizetype kKeptLength = LogStore::MaxLength / 2;
-constexpr qsizetype kKeptLines = LogStore::MaxLines / 2;
 
 // The explicit direction marks that open an embedding, an override or an
 // isolate, and the marks that close them.
@@ -36,20 +29,8 @@ constexpr int kMaxDirectionDepth = 125;
 // right-to-left letters, direction marks.
 bool affectsDirection(QStringView text)
 {
-    qsizetype i = 0;
-#ifdef __SSE2__
-    // Below U+0590 nothing does; most text is passed over eight at a time.
-    const __m128i highestPlain = _mm_set1_epi16(0x058F);
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 8 <= text.size()) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.utf16() + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, highestPlain), zero)) != 0xFFFF)
-            break;
-        i += 8;
-    }
-#endif
-    for (; i < text.size(); ++i) {
-        if (text[i].unicode() < 0x0590)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x0590) // below it nothing does
             continue;
         char32_t c = text[i].unicode();
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -97,8 +78,8 @@ const std::bitset<0x10000> &plainUnits()
 
 // Where the next unit is, from i on, that does more than make the line
 // longer; size if none. Most text is below U+0300, with no control
-// characters, and is passed over eight (or four) units at a time; other
-// scripts a unit at a time.
+// characters, and is passed over a vector at a time; other scripts a unit at
+// a time.
 qsizetype nextSpecial(const char16_t *chars, qsizetype i, qsizetype size)
 {
     const std::bitset<0x10000> &plain = plainUnits();
@@ -107,38 +88,8 @@ qsizetype nextSpecial(const char16_t *chars, qsizetype i, qsizetype size)
             ++i;
         if (i >= size || chars[i] >= 0x300)
             return i;
-#ifdef __SSE2__
-        const __m128i space = _mm_set1_epi16(0x20);
-        const __m128i lastPlain = _mm_set1_epi16(0x02FF);
-        const __m128i softHyphen = _mm_set1_epi16(0xAD);
-        while (i + 8 <= size) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
-            // Compared as signed: U+8000 and above count as below a space.
-            const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpgt_epi16(v, lastPlain)),
-                                             _mm_cmpeq_epi16(v, softHyphen));
-            const int mask = _mm_movemask_epi8(odd);
-            if (mask != 0) {
-                i += qCountTrailingZeroBits(quint32(mask)) / 2;
-                break;
-            }
-            i += 8;
-        }
-#endif
-        while (i + 4 <= size) {
-            quint64 word;
-            std::memcpy(&word, chars + i, sizeof word);
-            constexpr quint64 signs = 0x8000800080008000ULL;
-            constexpr quint64 lowBits = 0x7FFF7FFF7FFF7FFFULL;
-            constexpr quint64 toFirstMark = 0x7D007D007D007D00ULL; // sets the sign of U+0300 and above
-            constexpr quint64 belowSpace = 0x0020002000200020ULL;
-            constexpr quint64 ones = 0x0001000100010001ULL;
-            const quint64 softHyphens = word ^ 0x00AD00AD00AD00ADULL; // zero where a soft hyphen is
-            if (((((word & lowBits) + toFirstMark) | word) & signs) != 0 || ((word - belowSpace) & ~word & signs) != 0
-                || ((softHyphens - ones) & ~softHyphens & signs) != 0)
-                break;
-            i += 4;
-        }
-        // A control character or a soft hyphen, or the last few units.
+        i = simd::firstMatch(chars, i, size, [](auto u) { return (u < 0x20) | (u > 0x02FF) | (u == 0xAD); });
+        // A control character or a soft hyphen.
         if (i < size && chars[i] < 0x300) {
             if (!plain[chars[i]])
                 return i;
@@ -172,7 +123,16 @@ qsizetype firstNotBefore(const Ring<T> &ring, Before before)
 
 } // namespace
 
-LogStore::LogStore() { m_lines.push_back({0, 0, 0, 0, 0}); }
+LogStore::LogStore()
+    : LogStore(Limits{MaxLength, MaxLines, MaxShownLineLength, GraphemeLimit::MostDirectionMarks})
+{ }
+
+LogStore::LogStore(const Limits &limits)
+    : m_limits(limits),
+      m_limit(limits.directionMarks)
+{
+    m_lines.push_back({0, 0, 0, 0, 0});
+}
 
 QChar LogStore::shownCharacter(QChar c)
 {
@@ -188,13 +148,13 @@ QChar LogStore::shownCharacter(QChar c)
 
 void LogStore::append(QStringView text, QString *droppedShown)
 {
-    m_openMarks.clear();
+    m_openMarks.truncate(0);
     m_ignoredOpeners = 0;
     const qint64 shownBefore = shownEnd();
     isolateIfSharingALine(text);
     for (qsizetype at = 0; at < text.size(); at += kPieceLength) {
         appendPiece(text.mid(at, std::min(kPieceLength, text.size() - at)));
-        if (m_text.size() > MaxLength || lineCount() > MaxLines)
+        if (m_text.size() > m_limits.length || lineCount() > m_limits.lines)
             dropOldest(droppedShown, shownBefore);
     }
     closeOpenMarks();
@@ -211,7 +171,7 @@ void LogStore::isolateIfSharingALine(QStringView text)
     const bool firstLineAffects = affectsDirection(text.left(firstEnd));
     Line &line = m_lines.back();
     if (firstEnd > 0 && line.shownLength > 0 && (m_lineAffectsDirection || firstLineAffects)
-        && m_isolatesOnLine < MostIsolatedAppends) {
+        && m_isolatesOnLine < m_limits.directionMarks / 2) {
         ++m_isolatesOnLine;
         m_closers.push_back({line.shownStart + line.shownLength, QString(QChar(kFirstStrongIsolate))});
         ++line.shownLength;
@@ -259,7 +219,7 @@ void LogStore::closeOpenMarks()
     Line &line = m_lines.back();
     m_closers.push_back({line.shownStart + line.shownLength, m_openMarks});
     line.shownLength += int(m_openMarks.size());
-    m_openMarks.clear();
+    m_openMarks.truncate(0);
 }
 
 void LogStore::reserveFor(qsizetype more)
@@ -273,17 +233,17 @@ void LogStore::reserveFor(qsizetype more)
     if (needed <= 4 * kPieceLength)
         m_text.reserve(std::max(needed, 2 * m_text.capacity()));
     else
-        m_text.reserve(std::max(needed, MaxLength + kPieceLength));
+        m_text.reserve(std::max(needed, m_limits.length + kPieceLength));
 }
 
 void LogStore::startLine(qint64 textStart)
 {
     const Line &last = m_lines.back();
     m_lines.push_back({textStart, last.shownStart + last.shownLength + 1, 0, 0, 0});
-    m_limit = GraphemeLimit();
+    m_limit = GraphemeLimit(m_limits.directionMarks);
     m_isolatesOnLine = 0;
     // A line end closes every direction mark.
-    m_openMarks.clear();
+    m_openMarks.truncate(0);
     m_ignoredOpeners = 0;
 }
 
@@ -304,7 +264,7 @@ void LogStore::appendPiece(QStringView piece)
         const qsizetype run = special ? i : nextSpecial(chars, i, size);
         while (i < run) {
             Line &line = m_lines.back();
-            const qsizetype room = MaxShownLineLength - line.length;
+            const qsizetype room = m_limits.shownLineLength - line.length;
             const qsizetype taken = std::min(room, run - i);
             line.length += int(taken);
             line.shownLength += int(taken);
@@ -337,7 +297,7 @@ void LogStore::appendPiece(QStringView piece)
             // cut, a direction mark, or one that may join the one before.
             const bool pair = QChar::isHighSurrogate(u) && QChar::isLowSurrogate(chars[i + 1]);
             const int width = pair ? 2 : 1;
-            if (m_lines.back().length + width > MaxShownLineLength)
+            if (m_lines.back().length + width > m_limits.shownLineLength)
                 startLine(base + i);
             Line &line = m_lines.back();
             line.length += width;
@@ -356,14 +316,14 @@ void LogStore::appendPiece(QStringView piece)
 void LogStore::dropOldest(QString *droppedShown, qint64 shownBefore)
 {
     // The first line kept is the newest one that still leaves about half of
-    // each cap: a line that starts at or before the text's end less
-    // kKeptLength, and no later than kKeptLines lines from the end.
+    // each cap: a line that starts at or before the text's end less half the
+    // length cap, and no later than half the line cap from the end.
     const qint64 textEnd = m_textBase + m_text.size();
-    const qint64 keptFrom = textEnd - kKeptLength;
+    const qint64 keptFrom = textEnd - m_limits.length / 2;
     const qsizetype after =
         firstNotBefore(m_lines, [keptFrom](const Line &line) { return line.textStart <= keptFrom; });
     qsizetype first = std::max<qsizetype>(0, after - 1);
-    first = std::max(first, lineCount() - kKeptLines);
+    first = std::max(first, lineCount() - m_limits.lines / 2);
     first = std::min(first, lineCount() - 1);
     if (first == 0)
         return;
@@ -419,7 +379,7 @@ QString LogStore::lineText(qsizetype index, bool whole, std::vector<int> *places
             show(m_closers[size_t(closers)].marks);
     };
     // Read again as the line was read when it came: a code point at a time.
-    GraphemeLimit limit;
+    GraphemeLimit limit(m_limits.directionMarks);
     for (qsizetype i = 0; i < text.size();) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const QStringView codePoint = text.mid(i, pair ? 2 : 1);
@@ -438,28 +398,14 @@ QString LogStore::lineText(qsizetype index, bool whole, std::vector<int> *places
 }
 
 // Puts the shown character in place of each one not shown as itself; most
-// text has none, and is passed over eight characters at a time.
+// text has none, and is passed over a vector at a time.
 static void showInPlace(QChar *chars, qsizetype size)
 {
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i space = _mm_set1_epi16(0x20);
-    const __m128i del = _mm_set1_epi16(0x7F);
-    for (; i + 8 <= size; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
-        // Compared as signed: U+8000 and above count as below a space.
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi16(v, space), _mm_cmpeq_epi16(v, del))) == 0)
-            continue;
-        for (qsizetype k = i; k < i + 8; ++k) {
-            if (!isShownAsItself(chars[k].unicode()))
-                chars[k] = LogStore::shownCharacter(chars[k]);
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (!isShownAsItself(chars[i].unicode()))
-            chars[i] = LogStore::shownCharacter(chars[i]);
-    }
+    const char16_t *units = reinterpret_cast<const char16_t *>(chars);
+    const auto maybeNotShown = [](auto u) { return (u < 0x20) | (u == 0x7F) | (u > 0xFDCF); };
+    for (qsizetype i = simd::firstMatch(units, 0, size, maybeNotShown); i < size;
+         i = simd::firstMatch(units, i + 1, size, maybeNotShown))
+        chars[i] = LogStore::shownCharacter(chars[i]);
 }
 
 QString LogStore::textBetween(qint64 from, qint64 to, bool whole) const

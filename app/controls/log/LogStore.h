@@ -53,7 +53,21 @@ public:
     // to lay out than a letter.
     static constexpr int MostIsolatedAppends = GraphemeLimit::MostDirectionMarks / 2;
 
+    // The caps, the cut of long lines and the bound on the direction marks a
+    // line shows (half as many appends on it are isolated): the log's are
+    // the figures above; smaller ones let a fuzzer reach them with little
+    // text. The cut must be well under half the length cap, which a drop
+    // leaves.
+    struct Limits
+    {
+        qsizetype length;
+        qsizetype lines;
+        int shownLineLength;
+        int directionMarks;
+    };
+
     LogStore();
+    explicit LogStore(const Limits &limits);
 
     // Appends text. When droppedShown is given, what the caps drop of the
     // text shown before this append is added to it (each line followed by
@@ -137,11 +151,14 @@ private:
     void dropOldest(QString *droppedShown, qint64 shownBefore);
     void reserveFor(qsizetype more);
 
+    Limits m_limits;
     QString m_text;
     qint64 m_textBase = 0; // absolute offset of m_text's first character
     Ring<Line> m_lines;
     Ring<Closers> m_closers; // in order of their places, rare
-    QString m_openMarks; // what the current append opened on its last line, as closers, innermost last
+    // What the current append opened on its last line, as closers, innermost
+    // last; emptied by truncate(0), which keeps its buffer for the next marks.
+    QString m_openMarks;
     bool m_lineAffectsDirection = false; // the last line holds right-to-left text or direction marks
     int m_isolatesOnLine = 0; // appends shown in isolates of their own on the last line
     int m_ignoredOpeners = 0; // marks opened past the deepest nesting, which count for nothing
