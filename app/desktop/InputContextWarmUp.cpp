@@ -27,7 +27,7 @@ void InputContextWarmUp::focusObjectChanged(QObject *focused)
         m_settled.start(0);
 }
 
-void InputContextWarmUp::warmUp()
+void InputContextWarmUp::warmUp() const
 {
     QPlatformInputContext *context = QGuiApplicationPrivate::platformIntegration()->inputContext();
     // The focus has gone on again: the next box that takes text will do.

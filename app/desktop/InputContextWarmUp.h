@@ -17,7 +17,7 @@ public:
 
 private:
     void focusObjectChanged(QObject *focused);
-    void warmUp();
+    void warmUp() const;
 
     QTimer m_settled;
 };
