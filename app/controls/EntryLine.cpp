@@ -521,13 +521,17 @@ void EntryLine::blinkIfDue()
 void EntryLine::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_blink.timerId()) {
-        if (m_sinceInput.hasExpired(g_blinkTimeoutMs)) {
+        // The caret rests, shown, from its last turn shown before the blink
+        // timeout rather than at the first tick after it, so that nothing of
+        // the box wakes once the user has been idle for the timeout.
+        const int halfPeriod = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+        const bool shown = !m_caretShown || m_sinceInput.hasExpired(g_blinkTimeoutMs);
+        if (shown && m_sinceInput.elapsed() + halfPeriod >= g_blinkTimeoutMs)
             m_blink.stop();
-            m_caretShown = true;
-        } else {
-            m_caretShown = !m_caretShown;
+        if (shown != m_caretShown) {
+            m_caretShown = shown;
+            update();
         }
-        update();
     } else if (event->timerId() == m_dragScroll.timerId()) {
         // On past the edge the mouse is beyond, one character a time.
         const bool towardsEnd = (m_lastMouse.x() > textRect().right()) != m_text.readsFromRight();
