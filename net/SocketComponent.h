@@ -35,7 +35,7 @@ public:
     // show is slowed down by TCP instead of filling memory. Its size weighs
     // the speed of a flood against how long one arrival holds the window;
     // bench/README.md has the figures it was chosen by.
-    static constexpr qint64 ReadBufferSize = 64 * 1024;
+    static constexpr qint64 ReadBufferSize = 128 * 1024;
 
     // Text waiting to be sent, beyond what the system holds: SendData refuses
     // more, so that a peer that does not read cannot fill memory.
