@@ -66,8 +66,10 @@ class Dunst:
     def history(self):
         """The notifications that were shown and have closed, newest first.
 
-        Asked of dunst over D-Bus here: `dunstctl history` needs systemd's
-        busctl, which a machine without systemd lacks.
+        Asked of dunst over D-Bus here, through Gio, rather than through
+        dunst's own command-line tool, whose history command needs systemd's
+        bus tool, which a machine without systemd lacks; the tool's other
+        commands (count) need only dbus-send.
         """
         bus = Gio.DBusConnection.new_for_address_sync(
             self.desktop.env["DBUS_SESSION_BUS_ADDRESS"],
